@@ -1,0 +1,27 @@
+#pragma once
+// The handle through which native code reaches the running application.
+// Cheap to copy; every copy refers to the same application.
+#include <shell/invoke.hpp>
+
+#include <memory>
+#include <string_view>
+
+namespace shell {
+
+namespace detail { class AppCore; }
+
+class AppHandle {
+ public:
+  AppHandle() = default;  // an empty handle: emit does nothing and gives false
+  explicit AppHandle(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+
+  // Delivers `payload` to every page subscription of `event`. Callable from any
+  // thread: the delivery is queued on the main loop and this call never waits for
+  // the page. Gives false when the application is gone or the handle is empty.
+  bool emit(std::string_view event, Json payload) const;
+
+ private:
+  std::shared_ptr<detail::AppCore> core_;
+};
+
+}  // namespace shell
