@@ -8,7 +8,15 @@
 
 namespace shell {
 
-namespace detail { class AppCore; }
+namespace detail {
+// What a running application (or a test double) does with an emitted event.
+class AppCore {
+ public:
+  virtual ~AppCore() = default;
+  // Any thread; must not wait for the page. False when the event cannot be queued.
+  virtual bool emit(std::string_view event, Json payload) = 0;
+};
+}  // namespace detail
 
 class AppHandle {
  public:
