@@ -12,7 +12,9 @@ class WriteOnce {
   WriteOnce() = default;
   WriteOnce(const WriteOnce&) = delete;
   WriteOnce& operator=(const WriteOnce&) = delete;
-  ~WriteOnce() { delete ptr_.load(std::memory_order_acquire); }
+  // The value is never freed: detached threads may still read it while the
+  // process runs its static destructors.
+  ~WriteOnce() = default;
 
   // Gives false, and drops `value`, when the cell was already filled.
   bool fill(T value) {
