@@ -1,0 +1,147 @@
+// The SVG drawing: cells, outlines, the two lines and the calibration layer.
+import { For, Show, createMemo } from "solid-js";
+import type { RowCol } from "../geometry/grid";
+import type { ScreenPoint } from "../geometry/projection";
+import { type BoardModel, cellKey, sameCell } from "./boardModel";
+import { HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
+import { diamondPoints } from "./diamond";
+
+/** The drawn cell under an event's target, read back from its data attributes. */
+function cellOfTarget(target: EventTarget | null): RowCol | undefined {
+  if (!(target instanceof Element) || !target.hasAttribute("data-cell")) return undefined;
+  return { row: Number(target.getAttribute("data-row")), col: Number(target.getAttribute("data-col")) };
+}
+
+export function BoardScene(props: { model: BoardModel }) {
+  const m = props.model;
+  const cellStroke = () => (m.overlayLook() ? "#ffffff40" : "#18181b");
+  const diamondAt = (p: ScreenPoint) => diamondPoints(p.x, p.y, m.tileSize().width, m.tileSize().height);
+
+  // Rebuilt only when the cells, the calibration or the tile size change.
+  const cellItems = createMemo(() => {
+    const { width, height } = m.tileSize();
+    return m.drawnCells().map((cell) => {
+      const c = m.cellCentre(cell)!;
+      return { cell, key: cellKey(cell), points: diamondPoints(c.x, c.y, width, height) };
+    });
+  });
+
+  // One listener per event type for all cells: the target polygon names its cell.
+  const onClick = (e: MouseEvent) => {
+    if ((e.target as Element | null)?.hasAttribute?.("data-calibration")) {
+      m.onCalibrationClick(e);
+      return;
+    }
+    const cell = cellOfTarget(e.target);
+    if (cell) m.onCellClick(cell);
+  };
+  const onContextMenu = (e: MouseEvent) => {
+    const cell = cellOfTarget(e.target);
+    if (cell) m.onCellContextMenu(cell, e);
+  };
+  const onPointerOver = (e: PointerEvent) => {
+    const cell = cellOfTarget(e.target);
+    if (cell) m.onCellEnter(cell);
+  };
+  const onPointerOut = (e: PointerEvent) => {
+    if (cellOfTarget(e.target)) m.onCellLeave();
+  };
+
+  const vb = () => {
+    const b = m.viewBox();
+    return `${b.minX} ${b.minY} ${b.width} ${b.height}`;
+  };
+
+  return (
+    <svg
+      class="block h-full w-full"
+      width="100%"
+      height="100%"
+      viewBox={vb()}
+      preserveAspectRatio={m.overlayLook() ? "none" : "xMidYMid meet"}
+      onClick={onClick}
+      onContextMenu={onContextMenu}
+      onPointerOver={onPointerOver}
+      onPointerOut={onPointerOut}
+    >
+      <g data-layer="cells">
+        <For each={cellItems()}>
+          {(item) => (
+            <polygon
+              data-cell=""
+              data-row={item.cell.row}
+              data-col={item.cell.col}
+              points={item.points}
+              fill={m.cellFill(item.key)}
+              stroke={cellStroke()}
+              stroke-width="0.5"
+              class="cursor-pointer transition-colors"
+            />
+          )}
+        </For>
+      </g>
+      <Show when={!sameCell(m.hoveredCell(), m.chosenCell()) && m.hoverResultCentre()}>
+        {(p) => (
+          <polygon
+            data-layer="hover-result"
+            points={diamondAt(p())}
+            fill="none"
+            stroke={HOVER_RESULT_COLOR}
+            stroke-width="2"
+            stroke-dasharray="3,2"
+            pointer-events="none"
+          />
+        )}
+      </Show>
+      <Show when={m.hoveredCentre()}>
+        {(p) => (
+          <polygon
+            data-layer="hover"
+            points={diamondAt(p())}
+            fill="none"
+            stroke="#ffffff90"
+            stroke-width="1.5"
+            pointer-events="none"
+          />
+        )}
+      </Show>
+      <Show when={m.casterCentre() && m.chosenCentre()}>
+        <line
+          data-layer="aim-line"
+          x1={m.casterCentre()!.x}
+          y1={m.casterCentre()!.y}
+          x2={m.chosenCentre()!.x}
+          y2={m.chosenCentre()!.y}
+          stroke="#a1a1aa"
+          stroke-width="1"
+          stroke-dasharray="4,3"
+        />
+      </Show>
+      <Show when={m.casterCentre() && m.resultCentre()}>
+        <line
+          data-layer="result-line"
+          x1={m.casterCentre()!.x}
+          y1={m.casterCentre()!.y}
+          x2={m.resultCentre()!.x}
+          y2={m.resultCentre()!.y}
+          stroke={RESULT_COLOR}
+          stroke-width="1.5"
+        />
+      </Show>
+      <Show when={m.calibrating()}>
+        <rect
+          data-calibration=""
+          x="0"
+          y="0"
+          width={m.containerSize().width}
+          height={m.containerSize().height}
+          fill="#00000010"
+          class="cursor-crosshair"
+        />
+      </Show>
+      <Show when={m.calibrating() && m.westTip()}>
+        {(p) => <circle data-layer="west-tip" cx={p().x} cy={p().y} r="4" fill="#34d399" pointer-events="none" />}
+      </Show>
+    </svg>
+  );
+}

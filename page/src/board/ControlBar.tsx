@@ -1,0 +1,160 @@
+// The top bar: caster, mode, angle, health brackets, calibration, trigger and legend.
+import { For, Show, createEffect } from "solid-js";
+import { HEALTH_BRACKETS } from "../geometry/rotation";
+import type { BoardModel } from "./boardModel";
+import { CASTER_COLOR, CHOSEN_COLOR, RESULT_COLOR } from "./colors";
+
+/** The field's text as an angle: null while empty or not a number. */
+function angleOfField(text: string): number | null {
+  if (text.trim() === "") return null;
+  const n = Number(text);
+  return Number.isFinite(n) ? n : null;
+}
+
+function AngleField(props: { model: BoardModel }) {
+  const m = props.model;
+  let field!: HTMLInputElement;
+  // Rewrite the field only when the angle changed elsewhere (a bracket button), so
+  // that typing is never interrupted and an empty field stays empty.
+  createEffect(() => {
+    const a = m.angle();
+    if (angleOfField(field.value) !== a) field.value = a === null ? "" : String(a);
+  });
+  return (
+    <input
+      ref={field}
+      type="number"
+      step="1"
+      class="w-16 rounded border border-zinc-700 bg-zinc-800 px-1 py-0.5"
+      onInput={(e) => {
+        if (e.isComposing) return;
+        m.editAngle(angleOfField(e.currentTarget.value));
+      }}
+      onChange={(e) => {
+        const a = m.angle();
+        e.currentTarget.value = a === null ? "" : String(a);
+      }}
+    />
+  );
+}
+
+function LegendItem(props: { color: string; text: string }) {
+  return (
+    <span class="flex items-center gap-1">
+      <span class="inline-block h-2.5 w-2.5 rounded-full" style={{ "background-color": props.color }} />
+      {props.text}
+    </span>
+  );
+}
+
+export function ControlBar(props: { model: BoardModel }) {
+  const m = props.model;
+  const idleButton = "bg-zinc-800 hover:bg-zinc-700";
+  return (
+    <div
+      data-bar="control"
+      class="absolute top-0 left-0 right-0 z-10 flex flex-col gap-1 p-2 text-xs"
+      classList={{ "bg-black/60": m.overlayLook() }}
+    >
+      <div class="flex flex-wrap items-center gap-2">
+        <button
+          type="button"
+          class="rounded bg-violet-600 px-2 py-1 font-medium hover:bg-violet-500"
+          classList={{ "ring-2 ring-violet-300": m.placingCaster() }}
+          onClick={() => m.startPlacingCaster()}
+        >
+          {m.caster() ? "Redéfinir le lanceur" : "Placer le lanceur"}
+        </button>
+        <div class="flex overflow-hidden rounded border border-zinc-700">
+          <button
+            type="button"
+            class={`px-2 py-1 ${m.mode() === "aim" ? "bg-sky-600" : idleButton}`}
+            onClick={() => m.setMode("aim")}
+          >
+            {" Viser "}
+          </button>
+          <button
+            type="button"
+            class={`px-2 py-1 ${m.mode() === "preview" ? "bg-sky-600" : idleButton}`}
+            onClick={() => m.setMode("preview")}
+          >
+            {" Prévisualiser "}
+          </button>
+        </div>
+        <label class="flex items-center gap-1">
+          {" Angle (°) "}
+          <AngleField model={m} />
+        </label>
+        <span class={m.overlayLook() ? "text-white" : "text-zinc-400"}>PV :</span>
+        <For each={HEALTH_BRACKETS}>
+          {(bracket, i) => (
+            <button
+              type="button"
+              class={`rounded px-2 py-1 whitespace-nowrap ${
+                m.selectedBracket() === i() ? "bg-sky-600 font-medium" : idleButton
+              }`}
+              onClick={() => m.selectBracket(i())}
+            >
+              {bracket.label}
+            </button>
+          )}
+        </For>
+      </div>
+      <div class="flex flex-wrap items-center gap-2">
+        <Show
+          when={m.calibrating()}
+          fallback={
+            <button
+              type="button"
+              class="rounded bg-emerald-700 px-2 py-1 hover:bg-emerald-600"
+              onClick={() => m.startCalibration()}
+            >
+              {m.calibration() ? "Recalibrer la taille des cases" : "Calibrer la taille des cases"}
+            </button>
+          }
+        >
+          <span class="text-emerald-300">
+            {m.westTip() ? "Clique la pointe EST de la même case" : "Clique la pointe OUEST d'une case"}
+          </span>
+          <button
+            type="button"
+            class="rounded bg-zinc-700 px-2 py-1 hover:bg-zinc-600"
+            onClick={() => m.cancelCalibration()}
+          >
+            {" Annuler "}
+          </button>
+        </Show>
+        <Show when={m.calibration() && !m.calibrating()}>
+          <button
+            type="button"
+            class="rounded bg-zinc-700 px-2 py-1 hover:bg-zinc-600"
+            onClick={() => m.clearCalibration()}
+          >
+            {" Revenir à la grille standalone "}
+          </button>
+        </Show>
+        <span class={m.overlayLook() ? "text-white/70" : "text-zinc-400"}>Raccourci :</span>
+        <Show
+          when={m.capturingTrigger()}
+          fallback={
+            <button
+              type="button"
+              data-trigger-button=""
+              class="rounded bg-zinc-700 px-2 py-0.5 font-mono hover:bg-zinc-600"
+              onClick={() => m.startTriggerCapture()}
+            >
+              {m.currentTriggerLabel()}
+            </button>
+          }
+        >
+          <span data-capture-prompt="" class="rounded bg-amber-700 px-2 py-0.5 text-white">
+            {" Touche ou bouton latéral souris… (Échap pour annuler) "}
+          </span>
+        </Show>
+        <LegendItem color={CASTER_COLOR} text={" Lanceur "} />
+        <LegendItem color={CHOSEN_COLOR} text={` ${m.mode() === "aim" ? "Cible visée" : "Cellule cliquée"}`} />
+        <LegendItem color={RESULT_COLOR} text={" Résultat "} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,4 @@
+// Settings of the page.
+/** The author's donation page; the host's URL opener admits https only. */
+export const DONATION_URL = "https://buymeacoffee.com/kestrava";
+export const AUTHOR_CREDIT = "par Kestrava";

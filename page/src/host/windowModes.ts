@@ -1,0 +1,48 @@
+// The window's two forms and the other window operations the page asks of the host.
+// Outside the host every operation does nothing (openExternal opens a new tab).
+import { isHostPresent, loadOpener, loadWindow } from "./shell";
+
+export const STANDALONE_WINDOW_SIZE = Object.freeze({ width: 420, height: 560 });
+
+/** Full monitor, borderless, fixed size, always on top. Stops at the first failing step. */
+export async function enterOverlayMode(): Promise<void> {
+  if (!isHostPresent()) return;
+  const win = await loadWindow();
+  const monitor = await win.currentMonitor();
+  if (!monitor) return;
+  await win.setSizeConstraints({ minWidth: null, minHeight: null, maxWidth: null, maxHeight: null });
+  await win.setSize({ unit: "physical", width: monitor.size.width, height: monitor.size.height });
+  await win.setPosition({ unit: "physical", x: monitor.position.x, y: monitor.position.y });
+  await win.setDecorations(false);
+  await win.setResizable(false);
+  await win.setAlwaysOnTop(true);
+}
+
+/** Decorated, resizable, 420 × 560 logical; place and always-on-top left as they are. */
+export async function enterStandaloneMode(): Promise<void> {
+  if (!isHostPresent()) return;
+  const win = await loadWindow();
+  await win.setDecorations(true);
+  await win.setResizable(true);
+  await win.setSize({ unit: "logical", ...STANDALONE_WINDOW_SIZE });
+}
+
+export async function toggleOverlayVisibility(): Promise<void> {
+  if (!isHostPresent()) return;
+  const win = await loadWindow();
+  if (await win.isVisible()) {
+    await win.hide();
+  } else {
+    await win.show();
+    await win.setFocus();
+  }
+}
+
+export async function openExternal(url: string): Promise<void> {
+  if (!isHostPresent()) {
+    window.open(url, "_blank", "noopener");
+    return;
+  }
+  const opener = await loadOpener();
+  await opener.openUrl(url);
+}

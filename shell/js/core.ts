@@ -1,0 +1,56 @@
+// Page side of the shell: command calls and the callback table, through the bridge
+// object that the host injects at document start (see shell/PROTOCOL.md).
+
+export interface ShellBridge {
+  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  registerCallback(fn: (payload: unknown) => void, once?: boolean): number;
+  unregisterCallback(id: number): void;
+  runCallback(id: number, payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    __shellBridge?: ShellBridge;
+  }
+}
+
+/** True when the page runs inside the host. */
+export function hasBridge(): boolean {
+  return typeof window !== "undefined" && window.__shellBridge != null;
+}
+
+function bridge(): ShellBridge {
+  const b = typeof window !== "undefined" ? window.__shellBridge : undefined;
+  if (!b) throw new Error("shell bridge unavailable: the page is not running inside the host");
+  return b;
+}
+
+/** One command call; rejects with the host's error text as the Error's message. */
+export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return (await bridge().invoke(cmd, args)) as T;
+}
+
+export function registerCallback(fn: (payload: unknown) => void, once = false): number {
+  return bridge().registerCallback(fn, once);
+}
+
+export function unregisterCallback(id: number): void {
+  bridge().unregisterCallback(id);
+}
+
+/** A report channel: a callback id that the host calls with each report, in order. */
+export class Channel<T = unknown> {
+  readonly id: number;
+  #closed = false;
+
+  constructor(onMessage: (message: T) => void) {
+    this.id = registerCallback((payload) => onMessage(payload as T));
+  }
+
+  /** Stops taking reports; further reports for this id are ignored by the bridge. */
+  close(): void {
+    if (this.#closed) return;
+    this.#closed = true;
+    unregisterCallback(this.id);
+  }
+}
