@@ -1,0 +1,570 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render } from "@solidjs/testing-library";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeBridge, settle, type FakeBridge } from "../testing/fakeBridge";
+import { TRIGGER_STORAGE_KEY } from "../trigger/toggleTrigger";
+import { Board } from "./Board";
+import type { BoardModel } from "./boardModel";
+// Loaded up front so that the view's on-demand imports of them settle at once.
+import "../../../shell/js/event";
+import "../../../shell/js/global-shortcut";
+import "../../../shell/js/window";
+
+let containerBox = { width: 1000, height: 600 };
+let fake: FakeBridge | undefined;
+
+beforeEach(() => {
+  containerBox = { width: 1000, height: 600 };
+  // jsdom lays nothing out: give the board container the size a window would.
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    const { width, height } = this.hasAttribute("data-board-container") ? containerBox : { width: 0, height: 0 };
+    return { x: 0, y: 0, left: 0, top: 0, width, height, right: width, bottom: height, toJSON: () => ({}) } as DOMRect;
+  });
+});
+
+afterEach(() => {
+  cleanup();
+  fake?.uninstall();
+  fake = undefined;
+  vi.restoreAllMocks();
+  localStorage.clear();
+});
+
+function mount() {
+  let model!: BoardModel;
+  const view = render(() => <Board onModel={(m) => (model = m)} />);
+  const root = view.container;
+  const q = (sel: string) => root.querySelector(sel);
+  const cell = (row: number, col: number) => {
+    const el = q(`polygon[data-cell][data-row="${row}"][data-col="${col}"]`);
+    if (!el) throw new Error(`cell ${row},${col} is not drawn`);
+    return el;
+  };
+  const button = (text: string) => {
+    const el = [...root.querySelectorAll("button")].find((b) => b.textContent === text);
+    if (!el) throw new Error(`no button "${text}"`);
+    return el;
+  };
+  const hasButton = (text: string) => [...root.querySelectorAll("button")].some((b) => b.textContent === text);
+  const status = () => q("[data-status]");
+  const fillOf = (row: number, col: number) => cell(row, col).getAttribute("fill");
+  const clickRect = (x: number, y: number) => fireEvent.click(q("[data-calibration]")!, { clientX: x, clientY: y });
+  const angleField = () => q('input[type="number"]') as HTMLInputElement;
+  const triggerButton = () => q("[data-trigger-button]");
+  return { model, root, q, cell, button, hasButton, status, fillOf, clickRect, angleField, triggerButton };
+}
+
+describe("a new board", () => {
+  it("draws the 560 board cells and the initial controls", () => {
+    const b = mount();
+    const cells = b.root.querySelectorAll("polygon[data-cell]");
+    expect(cells).toHaveLength(560);
+    expect([...cells].every((c) => c.getAttribute("fill") === "#3f3f46")).toBe(true);
+    expect([...cells].every((c) => c.getAttribute("stroke") === "#18181b")).toBe(true);
+    expect(cells[0].getAttribute("points")).toBe("0,-6.5 13,0 0,6.5 -13,0");
+    const svg = b.q("svg")!;
+    expect(svg.getAttribute("viewBox")).toBe("-533 -26 728 390");
+    expect(svg.getAttribute("preserveAspectRatio")).toBe("xMidYMid meet");
+    expect(b.q("[data-layer]:not([data-layer=cells]), line, rect, circle")).toBeNull();
+
+    expect(b.button("Placer le lanceur").className).not.toContain("ring-2");
+    expect(b.button(" Viser ").className).toContain("bg-sky-600");
+    expect(b.button(" Prévisualiser ").className).toContain("bg-zinc-800");
+    expect(b.angleField().value).toBe("90");
+    expect(b.button("100% - 90%").className).toContain("bg-sky-600 font-medium");
+    expect(b.hasButton("Calibrer la taille des cases")).toBe(true);
+    expect(b.triggerButton()!.textContent).toBe("Ctrl+Maj+H");
+    expect(b.status()!.textContent).toBe(" Clic droit sur une cellule = lanceur · clic gauche = cible. ");
+    expect(b.status()!.className).toBe("text-violet-300");
+    expect(b.q("[data-debug]")).toBeNull();
+
+    const m = b.model;
+    expect([m.caster(), m.chosenCell(), m.mode(), m.angle(), m.selectedBracket(), m.calibration()]).toEqual([
+      undefined,
+      undefined,
+      "aim",
+      90,
+      0,
+      undefined,
+    ]);
+    expect([m.resultCell(), m.resultOffBoard(), m.resultOffScreen()]).toEqual([undefined, false, false]);
+  });
+});
+
+describe("choosing cells", () => {
+  it("sets the caster by right click and the chosen cell by left click, and fills the result", () => {
+    const b = mount();
+    const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    b.cell(20, 7).dispatchEvent(menu);
+    expect(menu.defaultPrevented).toBe(true);
+    fireEvent.click(b.cell(20, 8));
+    expect(b.model.resultCell()).toEqual({ row: 19, col: 7 });
+    expect([b.fillOf(20, 7), b.fillOf(20, 8), b.fillOf(19, 7)]).toEqual(["#a855f7", "#38bdf8", "#f59e0b"]);
+    expect(b.status()).toBeNull();
+    expect(b.button("Redéfinir le lanceur")).toBeTruthy();
+
+    const aimLine = b.q("[data-layer=aim-line]")!;
+    expect(["x1", "y1", "x2", "y2"].map((a) => aimLine.getAttribute(a))).toEqual(["-169", "175.5", "-156", "182"]);
+    expect(aimLine.getAttribute("stroke-dasharray")).toBe("4,3");
+    const resultLine = b.q("[data-layer=result-line]")!;
+    expect(["x2", "y2"].map((a) => resultLine.getAttribute(a))).toEqual(["-156", "169"]);
+
+    fireEvent.click(b.button(" Prévisualiser "));
+    expect(b.model.resultCell()).toEqual({ row: 21, col: 7 });
+    expect([b.fillOf(19, 7), b.fillOf(21, 7)]).toEqual(["#3f3f46", "#f59e0b"]);
+    expect(b.root.textContent).toContain(" Cellule cliquée");
+  });
+
+  it("places the caster after the placing button, keeping the chosen cell", () => {
+    const b = mount();
+    fireEvent.click(b.cell(5, 5));
+    fireEvent.click(b.button("Placer le lanceur"));
+    expect(b.button("Placer le lanceur").className).toContain("ring-2 ring-violet-300");
+    expect(b.status()!.textContent).toBe("Clique sur une cellule pour placer le lanceur.");
+    fireEvent.click(b.cell(6, 6));
+    expect(b.model.caster()).toEqual({ row: 6, col: 6 });
+    expect(b.model.chosenCell()).toEqual({ row: 5, col: 5 });
+    expect(b.button("Redéfinir le lanceur").className).not.toContain("ring-2");
+
+    fireEvent.click(b.button("Redéfinir le lanceur"));
+    fireEvent.contextMenu(b.cell(7, 7));
+    expect(b.model.placingCaster()).toBe(false);
+    expect(b.model.caster()).toEqual({ row: 7, col: 7 });
+  });
+
+  it("shows the first status message that holds, worded by the mode", () => {
+    const b = mount();
+    fireEvent.contextMenu(b.cell(0, 0));
+    fireEvent.click(b.cell(0, 1));
+    expect(b.model.resultCell()).toBeUndefined();
+    expect(b.model.resultOffBoard()).toBe(true);
+    expect(b.status()!.textContent).toBe("Cliquer en jeu sur : hors plateau");
+    expect(b.status()!.className).toBe("text-red-400");
+    expect(b.q("[data-layer=result-line]")).toBeNull();
+    expect(b.q("[data-layer=aim-line]")).not.toBeNull();
+
+    fireEvent.click(b.button("Redéfinir le lanceur"));
+    expect(b.model.resultOffBoard()).toBe(true);
+    expect(b.status()!.textContent).toBe("Clique sur une cellule pour placer le lanceur.");
+
+    fireEvent.click(b.button(" Prévisualiser "));
+    fireEvent.click(b.cell(1, 1)); // placing: the caster moves
+    fireEvent.click(b.cell(2, 0));
+    expect(b.model.resultCell()).toEqual({ row: 0, col: 0 });
+    expect(b.status()).toBeNull();
+  });
+
+  it("fills a caster on the chosen cell with the caster's colour, lines of zero length", () => {
+    const b = mount();
+    fireEvent.contextMenu(b.cell(10, 3));
+    fireEvent.click(b.cell(10, 3));
+    expect(b.model.resultCell()).toEqual({ row: 10, col: 3 });
+    expect(b.fillOf(10, 3)).toBe("#a855f7");
+    const line = b.q("[data-layer=result-line]")!;
+    expect(line.getAttribute("x1")).toBe(line.getAttribute("x2"));
+  });
+
+  it("outlines the hovered cell and its result, but not the result of the chosen cell", () => {
+    const b = mount();
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(20, 8));
+    fireEvent.pointerOver(b.cell(22, 7));
+    expect(b.model.hoverResultCell()).toEqual({ row: 20, col: 9 });
+    expect(b.q("[data-layer=hover]")!.getAttribute("points")).toBe("-195,182 -182,188.5 -195,195 -208,188.5");
+    const hoverResult = b.q("[data-layer=hover-result]")!;
+    expect(hoverResult.getAttribute("stroke")).toBe("#f59e0b80");
+    expect(hoverResult.getAttribute("pointer-events")).toBe("none");
+
+    fireEvent.pointerOut(b.cell(22, 7));
+    fireEvent.pointerOver(b.cell(20, 8));
+    expect(b.model.hoverResultCell()).toEqual(b.model.resultCell());
+    expect(b.q("[data-layer=hover]")).not.toBeNull();
+    expect(b.q("[data-layer=hover-result]")).toBeNull();
+
+    fireEvent.pointerOut(b.cell(20, 8));
+    expect(b.model.hoveredCell()).toBeUndefined();
+    expect(b.q("[data-layer=hover]")).toBeNull();
+  });
+});
+
+describe("angle", () => {
+  it("follows the bracket buttons and typed values, an empty field counting as 0", () => {
+    const b = mount();
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(22, 8));
+    fireEvent.click(b.button("44% - 30%"));
+    expect(b.angleField().value).toBe("270");
+    expect(b.model.angle()).toBe(270);
+
+    fireEvent.input(b.angleField(), { target: { value: "45" } });
+    expect(b.model.angle()).toBe(45);
+    expect(b.model.selectedBracket()).toBe(3);
+    expect(b.button("44% - 30%").className).toContain("bg-sky-600");
+
+    fireEvent.input(b.angleField(), { target: { value: "" } });
+    expect(b.model.angle()).toBeNull();
+    expect(b.angleField().value).toBe("");
+    expect(b.model.resultCell()).toEqual({ row: 22, col: 8 });
+    expect(b.fillOf(22, 8)).toBe("#38bdf8");
+
+    fireEvent.input(b.angleField(), { target: { value: "-12.5" } });
+    expect(b.model.angle()).toBe(-12.5);
+    expect(b.angleField().value).toBe("-12.5");
+  });
+});
+
+describe("calibration", () => {
+  function calibrate(b: ReturnType<typeof mount>, west: [number, number], east: [number, number]) {
+    fireEvent.click(b.button(b.model.calibration() ? "Recalibrer la taille des cases" : "Calibrer la taille des cases"));
+    b.clickRect(...west);
+    b.clickRect(...east);
+  }
+
+  it("goes from standalone to calibrated by two clicks, and back", () => {
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(0);
+    const rect = b.q("[data-calibration]")!;
+    expect([rect.getAttribute("width"), rect.getAttribute("height"), rect.getAttribute("fill")]).toEqual([
+      "1000",
+      "600",
+      "#00000010",
+    ]);
+    expect(b.q("svg")!.getAttribute("viewBox")).toBe("0 0 1000 600");
+    expect(b.q("svg")!.getAttribute("preserveAspectRatio")).toBe("none");
+    expect(b.root.textContent).toContain("Clique la pointe OUEST d'une case");
+    expect(b.hasButton(" Annuler ")).toBe(true);
+    expect(b.q("[data-bar=control]")!.className).toContain("bg-black/60");
+    expect(b.q("[data-bar=status]")!.className).toContain("bg-black/60 text-white");
+    expect(b.q("[data-board-root]")!.className).not.toContain("bg-zinc-900");
+    expect(b.q("[data-debug]")).toBeNull();
+
+    b.clickRect(470, 300);
+    const marker = b.q("[data-layer=west-tip]")!;
+    expect([marker.getAttribute("cx"), marker.getAttribute("cy"), marker.getAttribute("r")]).toEqual(["470", "300", "4"]);
+    expect(b.root.textContent).toContain("Clique la pointe EST de la même case");
+
+    b.clickRect(530, 300);
+    expect(b.model.calibration()).toEqual({ originX: 500, originY: 300, tileWidth: 60, tileHeight: 30 });
+    expect(b.model.calibrating()).toBe(false);
+    const cells = b.root.querySelectorAll("polygon[data-cell]");
+    expect(cells).toHaveLength(1849);
+    expect(cells[0].getAttribute("data-row")).toBe("-1");
+    expect(b.cell(20, 7).getAttribute("points")).toBe("500,285 530,300 500,315 470,300");
+    expect([b.fillOf(20, 7), b.cell(20, 7).getAttribute("stroke")]).toEqual(["transparent", "#ffffff40"]);
+    expect(b.q("[data-debug]")!.textContent).toBe(
+      " Debug — zone de grille détectée : 1000×600 · case calibrée : 60×30 · cellules générées : 1849",
+    );
+    expect(b.hasButton("Recalibrer la taille des cases")).toBe(true);
+    expect(b.hasButton(" Revenir à la grille standalone ")).toBe(true);
+
+    fireEvent.click(b.button(" Revenir à la grille standalone "));
+    expect(b.model.calibration()).toBeUndefined();
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
+    expect(b.q("[data-bar=status]")!.className).toContain("border-t border-zinc-800 bg-zinc-950");
+  });
+
+  it("turns cells in the free grid and warns when the result leaves the screen", () => {
+    const b = mount();
+    calibrate(b, [470, 300], [530, 300]);
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(28, 17));
+    expect(b.model.chosenCentre()).toEqual({ x: 560, y: 570 });
+    expect(b.model.resultCell()).toEqual({ row: 10, col: 15 });
+    expect(b.model.resultCentre()).toEqual({ x: 1040, y: 270 });
+    expect([b.model.resultOffScreen(), b.model.resultOffBoard()]).toEqual([true, false]);
+    expect(b.status()!.textContent).toBe("Cliquer en jeu sur : hors de l'écran");
+    expect(b.status()!.className).toBe("text-amber-400");
+
+    fireEvent.click(b.button(" Prévisualiser "));
+    expect(b.model.resultCell()).toEqual({ row: 30, col: -1 });
+    expect(b.model.resultCentre()).toEqual({ x: -40, y: 330 });
+    expect(b.status()!.textContent).toBe("Le sort atterrira sur : hors de l'écran");
+  });
+
+  it("keeps the old calibration through a cancelled recalibration", () => {
+    const b = mount();
+    calibrate(b, [470, 300], [530, 300]);
+    const old = b.model.calibration();
+    fireEvent.click(b.button("Recalibrer la taille des cases"));
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(0);
+    expect(b.hasButton(" Revenir à la grille standalone ")).toBe(false);
+    expect(b.q("[data-debug]")!.textContent).toContain("cellules générées : 1849");
+    b.clickRect(100, 100);
+    fireEvent.click(b.button(" Annuler "));
+    expect(b.model.calibration()).toBe(old);
+    expect([b.model.calibrating(), b.model.westTip()]).toEqual([false, undefined]);
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(1849);
+
+    fireEvent.click(b.button(" Revenir à la grille standalone "));
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    fireEvent.click(b.button(" Annuler "));
+    expect(b.model.overlayLook()).toBe(false);
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
+  });
+
+  it("still awaits the east tip after a click on the west tip itself", () => {
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    b.clickRect(300, 200);
+    const click = { clientX: 300, clientY: 200 } as MouseEvent;
+    expect(() => b.model.onCalibrationClick(click)).toThrow(
+      "calibrationFromTips: west and east tip must be distinct points",
+    );
+    expect([b.model.calibrating(), b.model.westTip(), b.model.calibration()]).toEqual([
+      true,
+      { x: 300, y: 200 },
+      undefined,
+    ]);
+    b.clickRect(360, 200);
+    expect(b.model.calibration()).toEqual({ originX: 330, originY: 200, tileWidth: 60, tileHeight: 30 });
+  });
+
+  it("refuses a tile so small that the grid would need too many cells, and says so", () => {
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    b.clickRect(500, 300);
+    b.clickRect(501, 300);
+    expect(b.model.calibration()).toBeUndefined();
+    expect([b.model.calibrating(), b.model.westTip()]).toEqual([true, { x: 500, y: 300 }]);
+    expect(b.q("[data-refusal]")!.textContent).toBe(
+      "Cases trop petites : recommence la calibration avec une case plus grande.",
+    );
+    expect(b.root.textContent).toContain("Clique la pointe EST de la même case");
+    b.clickRect(560, 300);
+    expect(b.model.calibration()?.tileWidth).toBe(60);
+    expect(b.q("[data-refusal]")).toBeNull();
+  });
+
+  it("rounds the debug line's sizes half up", () => {
+    containerBox = { width: 1280.4, height: 719.5 };
+    const b = mount();
+    calibrate(b, [600, 300], [659.5, 300]);
+    expect(b.q("[data-debug]")!.textContent).toMatch(
+      /^ Debug — zone de grille détectée : 1280×720 · case calibrée : 60×30 · cellules générées : \d+$/,
+    );
+  });
+
+  it("keeps the placing state through a calibration", () => {
+    const b = mount();
+    fireEvent.click(b.button("Placer le lanceur"));
+    calibrate(b, [470, 300], [530, 300]);
+    fireEvent.click(b.cell(25, 2));
+    expect(b.model.caster()).toEqual({ row: 25, col: 2 });
+    expect(b.model.placingCaster()).toBe(false);
+  });
+
+  it("ignores cell clicks while calibrating but clears the hovered cell on leaving", () => {
+    const b = mount();
+    calibrate(b, [470, 300], [530, 300]);
+    b.model.onCellEnter({ row: 20, col: 7 });
+    fireEvent.click(b.button("Recalibrer la taille des cases"));
+    expect(b.q("[data-layer=hover]")).not.toBeNull();
+    b.model.onCellLeave();
+    expect(b.model.hoveredCell()).toBeUndefined();
+    b.model.onCellClick({ row: 1, col: 1 });
+    b.model.onCellContextMenu({ row: 1, col: 1 }, new Event("contextmenu"));
+    b.model.onCellEnter({ row: 1, col: 1 });
+    expect([b.model.chosenCell(), b.model.caster(), b.model.hoveredCell()]).toEqual([undefined, undefined, undefined]);
+  });
+
+  it("keeps drawing with a caster and chosen cell off the board after leaving the calibrated grid", () => {
+    const b = mount();
+    calibrate(b, [470, 300], [530, 300]);
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(0, 14)); // off the board, though its identifier would be row 1, col 0
+    fireEvent.click(b.button(" Revenir à la grille standalone "));
+    expect(b.model.resultCell()).toBeUndefined();
+    expect(b.model.resultOffBoard()).toBe(true);
+    expect(b.status()!.textContent).toBe("Cliquer en jeu sur : hors plateau");
+
+    calibrate(b, [470, 300], [530, 300]);
+    fireEvent.contextMenu(b.cell(-1, -5));
+    fireEvent.click(b.cell(3, 3));
+    fireEvent.click(b.button(" Revenir à la grille standalone "));
+    expect(b.model.computeResult({ row: 3, col: 3 })).toBeUndefined();
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
+    expect(b.q("[data-layer=aim-line]")).not.toBeNull();
+  });
+});
+
+describe("in the host", () => {
+  const ok = () => null;
+  const handlers = () => ({
+    "window.current_monitor": () => ({ name: "m", position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 }),
+    "window.set_size_constraints": ok,
+    "window.set_size": ok,
+    "window.set_position": ok,
+    "window.set_decorations": ok,
+    "window.set_resizable": ok,
+    "window.set_always_on_top": ok,
+    "global_shortcut.register": ok,
+    "global_shortcut.unregister": ok,
+    set_mouse_hook_button: ok,
+    "event.listen": () => 3,
+    "event.unlisten": ok,
+  });
+
+  it("registers the trigger at mount, runs the window sequences and unregisters at unmount", async () => {
+    fake = installFakeBridge(handlers());
+    const b = mount();
+    await settle();
+    expect(fake.commands()).toEqual(["global_shortcut.register"]);
+    fake.calls.length = 0;
+
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    expect(b.model.calibrating()).toBe(true); // before any host answer
+    await settle();
+    expect(fake.commands()).toEqual([
+      "window.current_monitor",
+      "window.set_size_constraints",
+      "window.set_size",
+      "window.set_position",
+      "window.set_decorations",
+      "window.set_resizable",
+      "window.set_always_on_top",
+    ]);
+    fake.calls.length = 0;
+    b.clickRect(470, 300);
+    b.clickRect(530, 300);
+    fireEvent.click(b.button("Recalibrer la taille des cases"));
+    await settle();
+    fake.calls.length = 0;
+    fireEvent.click(b.button(" Annuler "));
+    await settle();
+    expect(fake.commands()).toEqual([]); // the old calibration stays, and the overlay with it
+    fireEvent.click(b.button(" Revenir à la grille standalone "));
+    await settle();
+    expect(fake.commands()).toEqual(["window.set_decorations", "window.set_resizable", "window.set_size"]);
+
+    fake.calls.length = 0;
+    cleanup();
+    await settle();
+    expect(fake.calls).toEqual([["global_shortcut.unregister", { shortcuts: ["CommandOrControl+Shift+H"] }]]);
+  });
+
+  it("keeps the view's state when the window sequence fails", async () => {
+    fake = installFakeBridge({
+      ...handlers(),
+      "window.current_monitor": () => {
+        throw new Error("`window.current_monitor` not allowed");
+      },
+    });
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    await settle();
+    expect(b.model.calibrating()).toBe(true);
+    expect(b.status()!.textContent).toBe(" Clic droit sur une cellule = lanceur · clic gauche = cible. ");
+  });
+
+  it("runs overlapping trigger switches one after another", async () => {
+    const answers: Array<() => void> = [];
+    fake = installFakeBridge({
+      ...handlers(),
+      "global_shortcut.register": () => new Promise<null>((ok) => answers.push(() => ok(null))),
+    });
+    const b = mount();
+    await settle();
+    answers.shift()!(); // the registration at mount
+    const first = b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+A" });
+    const second = b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+B" });
+    await settle();
+    expect(answers).toHaveLength(1);
+    answers.shift()!();
+    await first;
+    await settle();
+    answers.shift()!();
+    await second;
+    const switchCalls = fake.calls.slice(1).map(([cmd, args]) => `${cmd} ${(args.shortcuts as string[])[0]}`);
+    expect(switchCalls).toEqual([
+      "global_shortcut.unregister CommandOrControl+Shift+H",
+      "global_shortcut.register Alt+A",
+      "global_shortcut.unregister Alt+A",
+      "global_shortcut.register Alt+B",
+    ]);
+    expect(b.triggerButton()!.textContent).toBe("Alt+B");
+  });
+});
+
+describe("trigger capture", () => {
+  function keyDown(init: KeyboardEventInit) {
+    const e = new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init });
+    window.dispatchEvent(e);
+    return e;
+  }
+  function mouseDown(button: number) {
+    const e = new MouseEvent("mousedown", { bubbles: true, cancelable: true, button });
+    window.dispatchEvent(e);
+    return e;
+  }
+
+  it("takes the next key chord, ignoring lone modifiers and bare keys", async () => {
+    const b = mount();
+    expect(keyDown({ key: "k", ctrlKey: true }).defaultPrevented).toBe(false); // capture is off
+    fireEvent.click(b.triggerButton()!);
+    expect(b.q("[data-capture-prompt]")!.textContent).toBe(" Touche ou bouton latéral souris… (Échap pour annuler) ");
+    expect(keyDown({ key: "Control", ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(keyDown({ key: "k" }).defaultPrevented).toBe(true);
+    expect(b.q("[data-capture-prompt]")).not.toBeNull();
+    fireEvent.click(b.button("74% - 45%")); // the bar stays usable
+    expect(b.angleField().value).toBe("180");
+
+    keyDown({ key: "K", ctrlKey: true, altKey: true, shiftKey: true });
+    expect(b.q("[data-capture-prompt]")).toBeNull();
+    await settle();
+    expect(b.triggerButton()!.textContent).toBe("Ctrl+Alt+Maj+K");
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBe('{"kind":"keyboard","accelerator":"CommandOrControl+Alt+Shift+K"}');
+  });
+
+  it("ends on Escape, with or without modifiers, leaving the trigger alone", async () => {
+    const b = mount();
+    fireEvent.click(b.triggerButton()!);
+    expect(keyDown({ key: "Escape", ctrlKey: true }).defaultPrevented).toBe(true);
+    await settle();
+    expect(b.triggerButton()!.textContent).toBe("Ctrl+Maj+H");
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
+  });
+
+  it("takes a side button and leaves other buttons to the page", async () => {
+    fake = installFakeBridge({
+      "global_shortcut.register": () => null,
+      "global_shortcut.unregister": () => null,
+      set_mouse_hook_button: () => null,
+      "event.listen": () => 4,
+    });
+    const b = mount();
+    fireEvent.click(b.triggerButton()!);
+    expect(mouseDown(0).defaultPrevented).toBe(false);
+    expect(b.q("[data-capture-prompt]")).not.toBeNull();
+    expect(mouseDown(3).defaultPrevented).toBe(true);
+    await settle();
+    expect(b.triggerButton()!.textContent).toBe("Bouton latéral arrière (souris)");
+    expect(fake.calls.find(([c]) => c === "set_mouse_hook_button")![1]).toEqual({ button: 1 });
+
+    fireEvent.click(b.triggerButton()!);
+    mouseDown(4);
+    await settle();
+    expect(b.triggerButton()!.textContent).toBe("Bouton latéral avant (souris)");
+  });
+
+  it("keeps the old trigger when the switch fails", async () => {
+    fake = installFakeBridge({
+      "global_shortcut.register": () => {
+        throw new Error("taken");
+      },
+      "global_shortcut.unregister": () => null,
+    });
+    const b = mount();
+    fireEvent.click(b.triggerButton()!);
+    keyDown({ key: "j", altKey: true });
+    await settle();
+    expect(b.triggerButton()!.textContent).toBe("Ctrl+Maj+H");
+    expect(b.model.currentTrigger()).toEqual({ kind: "keyboard", accelerator: "CommandOrControl+Shift+H" });
+  });
+
+  it("shows a stored trigger, even an empty accelerator", () => {
+    localStorage.setItem(TRIGGER_STORAGE_KEY, '{"kind":"keyboard","accelerator":""}');
+    const b = mount();
+    expect(b.triggerButton()!.textContent).toBe("");
+  });
+});

@@ -1,0 +1,112 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeBridge, type FakeBridge, type Handler } from "../testing/fakeBridge";
+import { isHostPresent } from "./shell";
+import { enterOverlayMode, enterStandaloneMode, openExternal, toggleOverlayVisibility } from "./windowModes";
+
+let fake: FakeBridge | undefined;
+afterEach(() => {
+  fake?.uninstall();
+  fake = undefined;
+  vi.restoreAllMocks();
+});
+
+const ok = () => null;
+const windowHandlers = (extra: Record<string, Handler> = {}): Record<string, Handler> => ({
+  "window.current_monitor": () => ({
+    name: "left",
+    position: { x: -2560, y: -200 },
+    size: { width: 2560, height: 1440 },
+    scaleFactor: 1.5,
+  }),
+  "window.set_size_constraints": ok,
+  "window.set_size": ok,
+  "window.set_position": ok,
+  "window.set_decorations": ok,
+  "window.set_resizable": ok,
+  "window.set_always_on_top": ok,
+  "window.hide": ok,
+  "window.show": ok,
+  "window.set_focus": ok,
+  ...extra,
+});
+
+describe("outside the host", () => {
+  it("does nothing, and opens addresses in a new browsing context", async () => {
+    expect(isHostPresent()).toBe(false);
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    await enterOverlayMode();
+    await enterStandaloneMode();
+    await toggleOverlayVisibility();
+    await openExternal("https://buymeacoffee.com/kestrava");
+    expect(open).toHaveBeenCalledWith("https://buymeacoffee.com/kestrava", "_blank", "noopener");
+  });
+});
+
+describe("window modes", () => {
+  it("fits the overlay to the monitor, negative position included, in order", async () => {
+    fake = installFakeBridge(windowHandlers());
+    await enterOverlayMode();
+    expect(fake.calls).toEqual([
+      ["window.current_monitor", {}],
+      ["window.set_size_constraints", { constraints: { minWidth: null, minHeight: null, maxWidth: null, maxHeight: null } }],
+      ["window.set_size", { value: { unit: "physical", width: 2560, height: 1440 } }],
+      ["window.set_position", { value: { unit: "physical", x: -2560, y: -200 } }],
+      ["window.set_decorations", { value: false }],
+      ["window.set_resizable", { value: false }],
+      ["window.set_always_on_top", { value: true }],
+    ]);
+  });
+
+  it("leaves the window alone when the host knows no monitor", async () => {
+    fake = installFakeBridge(windowHandlers({ "window.current_monitor": () => null }));
+    await enterOverlayMode();
+    expect(fake.commands()).toEqual(["window.current_monitor"]);
+  });
+
+  it("stops at the failing step with nothing undone", async () => {
+    fake = installFakeBridge(
+      windowHandlers({
+        "window.set_position": () => {
+          throw new Error("`window.set_position` not allowed");
+        },
+      }),
+    );
+    await expect(enterOverlayMode()).rejects.toThrow("not allowed");
+    expect(fake.commands()).toEqual([
+      "window.current_monitor",
+      "window.set_size_constraints",
+      "window.set_size",
+      "window.set_position",
+    ]);
+  });
+
+  it("returns to a decorated, resizable 420 × 560 logical window and nothing else", async () => {
+    fake = installFakeBridge(windowHandlers());
+    await enterStandaloneMode();
+    expect(fake.calls).toEqual([
+      ["window.set_decorations", { value: true }],
+      ["window.set_resizable", { value: true }],
+      ["window.set_size", { value: { unit: "logical", width: 420, height: 560 } }],
+    ]);
+  });
+});
+
+describe("visibility and links in the host", () => {
+  it.each([
+    [true, ["window.is_visible", "window.hide"]],
+    [false, ["window.is_visible", "window.show", "window.set_focus"]],
+  ])("toggling a window whose visibility is %s", async (visible, expected) => {
+    fake = installFakeBridge(windowHandlers({ "window.is_visible": () => visible }));
+    await toggleOverlayVisibility();
+    expect(fake.commands()).toEqual(expected);
+  });
+
+  it("hands addresses to the host's opener", async () => {
+    fake = installFakeBridge({ "opener.open_url": ok });
+    const open = vi.spyOn(window, "open");
+    await openExternal("https://buymeacoffee.com/kestrava");
+    expect(fake.calls).toEqual([["opener.open_url", { url: "https://buymeacoffee.com/kestrava" }]]);
+    expect(open).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,145 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeBridge, settle, type FakeBridge, type Handler } from "../testing/fakeBridge";
+import { hasSideButtonSubscription, registerTrigger, switchTrigger, unregisterTrigger } from "./registration";
+import { TRIGGER_STORAGE_KEY, type ToggleTrigger } from "./toggleTrigger";
+
+let fake: FakeBridge | undefined;
+afterEach(async () => {
+  fake?.uninstall();
+  fake = undefined;
+  vi.restoreAllMocks();
+  localStorage.clear();
+});
+
+const ok = () => null;
+const fail = (message: string) => () => {
+  throw new Error(message);
+};
+const hostHandlers = (extra: Record<string, Handler> = {}): Record<string, Handler> => ({
+  "global_shortcut.register": ok,
+  "global_shortcut.unregister": ok,
+  set_mouse_hook_button: ok,
+  "event.listen": () => 11,
+  "event.unlisten": ok,
+  "window.is_visible": () => true,
+  "window.hide": ok,
+  ...extra,
+});
+
+const KEYS: ToggleTrigger = { kind: "keyboard", accelerator: "CommandOrControl+Shift+H" };
+const BACK: ToggleTrigger = { kind: "mouse", button: 1 };
+const FORWARD: ToggleTrigger = { kind: "mouse", button: 2 };
+
+function argsOf(cmd: string): Record<string, unknown> {
+  const call = fake!.calls.find(([c]) => c === cmd);
+  if (!call) throw new Error(`${cmd} was not called`);
+  return call[1];
+}
+
+describe("registration", () => {
+  it("toggles the window once per press report of the chord, never on release", async () => {
+    fake = installFakeBridge(hostHandlers());
+    await registerTrigger(KEYS);
+    const channel = argsOf("global_shortcut.register").handler as number;
+    expect(argsOf("global_shortcut.register").shortcuts).toEqual(["CommandOrControl+Shift+H"]);
+    fake.run(channel, { shortcut: "CommandOrControl+Shift+H", id: 1, state: "Released" });
+    await settle();
+    expect(fake.commands()).not.toContain("window.is_visible");
+    fake.run(channel, { shortcut: "CommandOrControl+Shift+H", id: 1, state: "Pressed" });
+    await settle();
+    expect(fake.commands().filter((c) => c === "window.hide")).toHaveLength(1);
+    await unregisterTrigger(KEYS);
+  });
+
+  it("watches the side button and acts only on its own number", async () => {
+    fake = installFakeBridge(hostHandlers());
+    await registerTrigger(FORWARD);
+    expect(argsOf("set_mouse_hook_button")).toEqual({ button: 2 });
+    const listener = argsOf("event.listen");
+    expect(listener.event).toBe("mouse-side-button");
+    for (const payload of [0, "2", 1, null]) {
+      fake.run(listener.handler as number, { event: "mouse-side-button", id: 11, payload });
+    }
+    await settle();
+    expect(fake.commands()).not.toContain("window.is_visible");
+    fake.run(listener.handler as number, { event: "mouse-side-button", id: 11, payload: 2 });
+    await settle();
+    expect(fake.commands()).toContain("window.hide");
+
+    await unregisterTrigger(FORWARD);
+    await settle();
+    expect(fake.calls.filter(([c]) => c === "set_mouse_hook_button").map(([, a]) => a)).toEqual([
+      { button: 2 },
+      { button: 0 },
+    ]);
+    expect(argsOf("event.unlisten")).toEqual({ event: "mouse-side-button", eventId: 11 });
+    expect(hasSideButtonSubscription()).toBe(false);
+  });
+
+  it("passes on the service's refusal and ignores a refused unregistration", async () => {
+    fake = installFakeBridge(
+      hostHandlers({
+        "global_shortcut.register": fail("accelerator refused"),
+        "global_shortcut.unregister": fail("not registered"),
+      }),
+    );
+    await expect(registerTrigger({ kind: "keyboard", accelerator: "" })).rejects.toThrow("accelerator refused");
+    await expect(unregisterTrigger(KEYS)).resolves.toBeUndefined();
+  });
+
+  it("sends nothing outside the host", async () => {
+    await expect(registerTrigger(KEYS)).resolves.toBeUndefined();
+    await expect(registerTrigger(BACK)).resolves.toBeUndefined();
+    await expect(unregisterTrigger(BACK)).resolves.toBeUndefined();
+    await expect(switchTrigger(KEYS, BACK)).resolves.toBeUndefined();
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBe('{"kind":"mouse","button":1}');
+  });
+});
+
+describe("switching", () => {
+  it("unregisters the old, registers the new, then saves it", async () => {
+    fake = installFakeBridge(hostHandlers());
+    await switchTrigger(KEYS, BACK);
+    expect(fake.commands()).toEqual(["global_shortcut.unregister", "set_mouse_hook_button", "event.listen"]);
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBe('{"kind":"mouse","button":1}');
+    await unregisterTrigger(BACK);
+  });
+
+  it("keeps an old mouse trigger active when its side-button command fails", async () => {
+    fake = installFakeBridge(hostHandlers());
+    await registerTrigger(BACK);
+    fake.handlers.set_mouse_hook_button = fail("hook gone");
+    await expect(switchTrigger(BACK, KEYS)).rejects.toThrow("hook gone");
+    expect(fake.commands()).not.toContain("global_shortcut.register");
+    expect(fake.commands()).not.toContain("event.unlisten");
+    expect(hasSideButtonSubscription()).toBe(true);
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
+    fake.handlers.set_mouse_hook_button = ok;
+    await unregisterTrigger(BACK);
+  });
+
+  it("leaves both inactive when registering the new one fails, and saves nothing", async () => {
+    fake = installFakeBridge(hostHandlers({ "global_shortcut.register": fail("taken") }));
+    await expect(switchTrigger(BACK, KEYS)).rejects.toThrow("taken");
+    expect(fake.commands()).toEqual(["set_mouse_hook_button", "global_shortcut.register"]);
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
+  });
+
+  it("leaves the hook watching the new button when only its subscription fails", async () => {
+    fake = installFakeBridge(hostHandlers({ "event.listen": fail("`event.listen` not allowed") }));
+    await expect(switchTrigger(KEYS, FORWARD)).rejects.toThrow("not allowed");
+    expect(argsOf("set_mouse_hook_button")).toEqual({ button: 2 });
+    expect(hasSideButtonSubscription()).toBe(false);
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
+  });
+
+  it("fails after registering when saving fails", async () => {
+    fake = installFakeBridge(hostHandlers());
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    await expect(switchTrigger(BACK, KEYS)).rejects.toThrow("full");
+    expect(fake.commands()).toContain("global_shortcut.register");
+  });
+});
