@@ -1,0 +1,292 @@
+// Browser tests of the built page: Debian's Chromium driven by playwright-core,
+// against dist/ served on loopback. Usage: node tests/browser/run.mjs [--dist DIR] [--screenshots DIR]
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { parseArgs } from "node:util";
+import { chromium } from "playwright-core";
+import { serveDirectory } from "./static-server.mjs";
+
+const here = import.meta.dirname;
+const { values: opts } = parseArgs({
+  options: {
+    dist: { type: "string", default: resolve(here, "../../../dist") },
+    screenshots: { type: "string", default: resolve(here, "../../test-results/screenshots") },
+  },
+});
+mkdirSync(opts.screenshots, { recursive: true });
+
+const SHELL_CHUNK = /\/assets\/(core|event|window|global-shortcut|opener)-[^/]*\.js$/;
+const cellSel = (row, col) => `polygon[data-cell][data-row="${row}"][data-col="${col}"]`;
+
+async function openPage(context, url, size = { width: 420, height: 560 }) {
+  const page = await context.newPage();
+  await page.setViewportSize(size);
+  const errors = [];
+  const requests = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("request", (r) => requests.push(r.url()));
+  await page.goto(url);
+  await page.waitForSelector("polygon[data-cell]");
+  return { page, errors, requests };
+}
+
+const attr = (page, sel, name) => page.locator(sel).first().getAttribute(name);
+const text = (page, sel) => page.locator(sel).first().textContent();
+const buttonNamed = (page, label) =>
+  page.locator("button").filter({ hasText: new RegExp(`^\\s*${label.trim().replace(/[()]/g, "\\$&")}\\s*$`) });
+const shot = (page, name) => page.screenshot({ path: join(opts.screenshots, `${name}.png`) });
+
+async function calibrate(page, west, east) {
+  const label = (await buttonNamed(page, "Recalibrer la taille des cases").count())
+    ? "Recalibrer la taille des cases"
+    : "Calibrer la taille des cases";
+  await buttonNamed(page, label).click();
+  await page.mouse.click(...west);
+  await page.mouse.click(...east);
+}
+
+const tests = {
+  async "a fresh view draws the standalone board"(ctx, url) {
+    const { page, errors, requests } = await openPage(ctx, url);
+    assert.equal(await page.locator("polygon[data-cell]").count(), 560);
+    const looks = await page.$$eval("polygon[data-cell]", (cells) => [
+      ...new Set(cells.map((c) => `${c.getAttribute("fill")} ${c.getAttribute("stroke")} ${c.getAttribute("stroke-width")}`)),
+    ]);
+    assert.deepEqual(looks, ["#3f3f46 #18181b 0.5"]);
+    assert.equal(await attr(page, "svg", "viewBox"), "-533 -26 728 390");
+    assert.equal(await page.locator("line, rect, circle, [data-layer=hover]").count(), 0);
+    assert.equal(await page.locator("[data-trigger-button]").textContent(), "Ctrl+Maj+H");
+    assert.equal(await text(page, "[data-status]"), " Clic droit sur une cellule = lanceur · clic gauche = cible. ");
+    assert.equal(await buttonNamed(page, "Viser").textContent(), " Viser ");
+    assert.equal(await page.locator('input[type="number"]').inputValue(), "90");
+    assert.equal(await page.title(), "Velmoor Overlay");
+    const look = await page.evaluate(() => {
+      const root = document.querySelector("[data-board-root]");
+      const box = document.querySelector("[data-board-container]");
+      const css = (el) => getComputedStyle(el);
+      return {
+        root: css(root).backgroundColor,
+        box: css(box).backgroundColor,
+        border: `${css(box).borderTopWidth} ${css(box).borderTopStyle}`,
+        body: css(document.body).backgroundColor,
+        cellCursor: css(document.querySelector("polygon[data-cell]")).cursor,
+      };
+    });
+    assert.deepEqual(look, {
+      root: "oklch(0.21 0.006 285.885)",
+      box: "oklch(0.141 0.005 285.823)",
+      border: "1px solid",
+      body: "rgba(0, 0, 0, 0)",
+      cellCursor: "pointer",
+    });
+    assert.deepEqual(requests.filter((u) => SHELL_CHUNK.test(u)), [], "no shell module is loaded outside the host");
+    await shot(page, "standalone");
+    assert.deepEqual(errors, []);
+  },
+
+  async "right and left clicks give the caster, the chosen cell, the result and the lines"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url);
+    await page.locator(cellSel(20, 7)).click({ button: "right" });
+    await page.locator(cellSel(20, 8)).click();
+    assert.equal(await attr(page, cellSel(20, 7), "fill"), "#a855f7");
+    assert.equal(await attr(page, cellSel(20, 8), "fill"), "#38bdf8");
+    assert.equal(await attr(page, cellSel(19, 7), "fill"), "#f59e0b");
+    assert.equal(await page.locator("[data-layer=aim-line]").count(), 1);
+    assert.equal(await attr(page, "[data-layer=result-line]", "stroke"), "#f59e0b");
+    await page.waitForTimeout(300); // the fill transition
+    assert.equal(await page.locator(cellSel(20, 7)).evaluate((c) => getComputedStyle(c).fill), "rgb(168, 85, 247)");
+    assert.equal(await page.locator("[data-status]").count(), 0);
+    assert.equal(await buttonNamed(page, "Redéfinir le lanceur").count(), 1);
+
+    await buttonNamed(page, "Prévisualiser").click();
+    assert.equal(await attr(page, cellSel(21, 7), "fill"), "#f59e0b");
+    assert.equal(await attr(page, cellSel(19, 7), "fill"), "#3f3f46");
+
+    // Hover outlines follow the pointer; on the chosen cell only the plain outline shows.
+    await page.locator(cellSel(22, 7)).hover();
+    assert.equal(await page.locator("[data-layer=hover]").count(), 1);
+    assert.equal(await attr(page, "[data-layer=hover-result]", "stroke-dasharray"), "3,2");
+    // Away from the centre, where the aim line ends and takes the pointer.
+    const box = await page.locator(cellSel(20, 8)).boundingBox();
+    await page.mouse.move(box.x + box.width * 0.8, box.y + box.height * 0.5);
+    assert.equal(await page.locator("[data-layer=hover]").count(), 1);
+    assert.equal(await page.locator("[data-layer=hover-result]").count(), 0);
+    await shot(page, "chosen");
+    await page.mouse.move(200, 10); // onto the control bar
+    assert.equal(await page.locator("[data-layer=hover]").count(), 0);
+
+    // Off the board in aim mode.
+    await buttonNamed(page, "Viser").click();
+    await page.locator(cellSel(0, 0)).click({ button: "right" });
+    await page.locator(cellSel(0, 1)).click();
+    assert.equal(await text(page, "[data-status]"), "Cliquer en jeu sur : hors plateau");
+    assert.equal(await page.locator("[data-layer=result-line]").count(), 0);
+    assert.deepEqual(errors, []);
+  },
+
+  async "a calibration by two clicks gives the see-through grid; cancel and clear go back"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url);
+    await page.locator(cellSel(20, 7)).click({ button: "right" });
+    await buttonNamed(page, "Calibrer la taille des cases").click();
+    assert.equal(await page.locator("polygon[data-cell]").count(), 0);
+    assert.equal(await attr(page, "[data-calibration]", "fill"), "#00000010");
+    assert.equal(await attr(page, "svg", "viewBox"), "0 0 420 560");
+    await page.mouse.click(180, 300);
+    assert.equal(await attr(page, "[data-layer=west-tip]", "fill"), "#34d399");
+    assert.match(await page.locator("[data-bar=control]").textContent(), /Clique la pointe EST de la même case/);
+    await shot(page, "calibrating");
+    await page.mouse.click(240, 300);
+
+    const count = await page.locator("polygon[data-cell]").count();
+    assert.ok(count > 100, `covering block of ${count} cells`);
+    assert.equal(
+      await text(page, "[data-debug]"),
+      ` Debug — zone de grille détectée : 420×560 · case calibrée : 60×30 · cellules générées : ${count}`,
+    );
+    assert.equal(await attr(page, cellSel(20, 7), "points"), "210,285 240,300 210,315 180,300");
+    assert.equal(await attr(page, cellSel(20, 7), "fill"), "#a855f7"); // the caster survives
+    assert.equal(await attr(page, cellSel(20, 8), "fill"), "transparent");
+    assert.equal(await attr(page, cellSel(20, 8), "stroke"), "#ffffff40");
+    const seeThrough = await page.evaluate(() =>
+      ["[data-board-root]", "[data-board-container]"].map(
+        (s) => getComputedStyle(document.querySelector(s)).backgroundColor,
+      ),
+    );
+    assert.deepEqual(seeThrough, ["rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)"]);
+    await page.locator(cellSel(21, 9)).click();
+    await page.locator(cellSel(22, 8)).hover();
+    await page.waitForTimeout(300);
+    await page.evaluate(() => (document.body.style.background = "repeating-linear-gradient(45deg,#2a4,#2a4 20px,#274 20px,#274 40px)"));
+    await shot(page, "calibrated");
+    await page.evaluate(() => (document.body.style.background = ""));
+
+    // A recalibration cancelled keeps the old grid; leaving it restores the board.
+    await buttonNamed(page, "Recalibrer la taille des cases").click();
+    assert.equal(await page.locator("polygon[data-cell]").count(), 0);
+    assert.match(await text(page, "[data-debug]"), /cellules générées : \d+$/);
+    await buttonNamed(page, "Annuler").click();
+    assert.equal(await page.locator("polygon[data-cell]").count(), count);
+    await buttonNamed(page, "Revenir à la grille standalone").click();
+    assert.equal(await page.locator("polygon[data-cell]").count(), 560);
+    assert.equal(await attr(page, cellSel(20, 7), "fill"), "#a855f7");
+
+    // Cancelling a first calibration returns to the standalone look.
+    await buttonNamed(page, "Calibrer la taille des cases").click();
+    await buttonNamed(page, "Annuler").click();
+    assert.equal(await page.locator("polygon[data-cell]").count(), 560);
+    assert.equal(await attr(page, "svg", "viewBox"), "-533 -26 728 390");
+    assert.deepEqual(errors, []);
+  },
+
+  async "a large screen takes 76,729 cells; a tiny tile is refused with a message"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url, { width: 2560, height: 1440 });
+    await calibrate(page, [1270, 720], [1271, 720]);
+    assert.equal(
+      await text(page, "[data-refusal]"),
+      "Cases trop petites : recommence la calibration avec une case plus grande.",
+    );
+    assert.equal(await page.locator("[data-calibration]").count(), 1, "still awaiting the east tip");
+    await page.mouse.click(1290, 720);
+    await page.waitForSelector("[data-debug]");
+    assert.equal(await page.locator("polygon[data-cell]").count(), 76729);
+    assert.match(await text(page, "[data-debug]"), /2560×1440 · case calibrée : 20×10 · cellules générées : 76729$/);
+    assert.equal(await page.locator("[data-refusal]").count(), 0);
+    await page.locator(cellSel(20, 7)).click({ button: "right" });
+    await page.locator(cellSel(25, 9)).hover();
+    assert.equal(await page.locator("[data-layer=hover-result]").count(), 1);
+    await shot(page, "large-grid");
+    assert.deepEqual(errors, []);
+  },
+
+  async "trigger capture takes a chord, Escape cancels, the choice survives a reload"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url);
+    await page.evaluate(() => localStorage.clear());
+    const trigger = page.locator("[data-trigger-button]");
+    await trigger.click();
+    assert.equal(
+      await text(page, "[data-capture-prompt]"),
+      " Touche ou bouton latéral souris… (Échap pour annuler) ",
+    );
+    await shot(page, "capture");
+    await page.keyboard.press("Escape");
+    assert.equal(await trigger.textContent(), "Ctrl+Maj+H");
+
+    await trigger.click();
+    await page.keyboard.press("Shift"); // a modifier alone keeps capture going
+    await page.keyboard.press("k"); // so does a bare key
+    assert.equal(await page.locator("[data-capture-prompt]").count(), 1);
+    await page.keyboard.press("Control+Alt+Shift+KeyK");
+    assert.equal(await trigger.textContent(), "Ctrl+Alt+Maj+K");
+    const stored = await page.evaluate(() => localStorage.getItem("kestrava.overlayToggleTrigger"));
+    assert.equal(stored, '{"kind":"keyboard","accelerator":"CommandOrControl+Alt+Shift+K"}');
+    await page.reload();
+    await page.waitForSelector("[data-trigger-button]");
+    assert.equal(await page.locator("[data-trigger-button]").textContent(), "Ctrl+Alt+Maj+K");
+
+    await page.locator("[data-trigger-button]").click();
+    await page.evaluate(() =>
+      window.dispatchEvent(new MouseEvent("mousedown", { button: 4, bubbles: true, cancelable: true })),
+    );
+    assert.equal(await page.locator("[data-trigger-button]").textContent(), "Bouton latéral avant (souris)");
+    assert.equal(
+      await page.evaluate(() => localStorage.getItem("kestrava.overlayToggleTrigger")),
+      '{"kind":"mouse","button":2}',
+    );
+    await page.evaluate(() => localStorage.clear());
+    assert.deepEqual(errors, []);
+  },
+
+  async "the donation button opens a new browsing context with noopener"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url);
+    await page.evaluate(() => {
+      window.__opened = [];
+      window.open = (...args) => (window.__opened.push(args), null);
+    });
+    await page.locator("button", { hasText: "Buy me a coffee" }).click();
+    assert.deepEqual(await page.evaluate(() => window.__opened), [
+      ["https://buymeacoffee.com/kestrava", "_blank", "noopener"],
+    ]);
+    assert.equal(await page.locator("button", { hasText: "Buy me a coffee" }).textContent(), " ☕ Buy me a coffee ");
+    assert.deepEqual(errors, []);
+  },
+};
+
+const server = await serveDirectory(opts.dist);
+const profile = mkdtempSync(join(tmpdir(), "velmoor-page-"));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    "--disable-quic",
+  ],
+});
+let passed = 0;
+let failed = 0;
+try {
+  for (const [name, run] of Object.entries(tests)) {
+    try {
+      await run(context, server.url);
+      passed++;
+      console.log(`ok   ${name}`);
+    } catch (err) {
+      failed++;
+      console.log(`FAIL ${name}\n${err?.stack ?? err}`);
+    } finally {
+      for (const p of context.pages()) await p.close().catch(() => {});
+    }
+  }
+} finally {
+  await context.close();
+  await server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+console.log(`\nbrowser: ${passed} passed, ${failed} failed (screenshots in ${opts.screenshots})`);
+process.exit(failed === 0 ? 0 : 1);
