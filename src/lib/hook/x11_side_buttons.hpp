@@ -1,0 +1,35 @@
+#pragma once
+// Watches the raw button presses of the whole X display on a connection of its own
+// (XInput 2.2) and hands side-button presses to the hook procedure. Raw events do not
+// grab: every press still reaches the window under the pointer.
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+struct _XDisplay;
+
+namespace velmoor {
+
+class XSideButtonWatcher {
+ public:
+  // Nothing when the display cannot be opened or has no XInput 2.2. `display_name`
+  // null means $DISPLAY. Once this returns, presses are already being selected.
+  static std::optional<XSideButtonWatcher> open(const char* display_name = nullptr);
+
+  // Delivers presses until `stop` is requested (never, for a token that cannot be
+  // stopped) or the connection fails.
+  void run(std::stop_token stop);
+
+ private:
+  struct CloseDisplay {
+    void operator()(_XDisplay* display) const noexcept;
+  };
+  using DisplayPtr = std::unique_ptr<_XDisplay, CloseDisplay>;
+
+  XSideButtonWatcher(DisplayPtr display, int xi_opcode) : display_(std::move(display)), xi_opcode_(xi_opcode) {}
+
+  DisplayPtr display_;
+  int xi_opcode_;
+};
+
+}  // namespace velmoor

@@ -1,0 +1,20 @@
+# Tests of the side-button mouse hook (included from tests/CMakeLists.txt).
+set(_hook_dir ${CMAKE_CURRENT_LIST_DIR})
+
+velmoor_add_unit_test(NAME hook_proc_test
+  SOURCES ${_hook_dir}/hook_proc_test.cpp ${_hook_dir}/hook_test_support.cpp
+  LIBS velmoor_hook SANITIZED_LIBS velmoor_hook_asan)
+
+velmoor_add_unit_test(NAME hook_proc_no_app_test
+  SOURCES ${_hook_dir}/hook_proc_no_app_test.cpp ${_hook_dir}/hook_test_support.cpp
+  LIBS velmoor_hook SANITIZED_LIBS velmoor_hook_asan)
+
+velmoor_add_unit_test(NAME hook_command_test
+  SOURCES ${_hook_dir}/hook_command_test.cpp
+  LIBS velmoor_hook SANITIZED_LIBS velmoor_hook_asan)
+
+pkg_check_modules(VELMOOR_HOOK_XTST REQUIRED IMPORTED_TARGET xtst)
+velmoor_add_unit_test(NAME hook_x11_test
+  SOURCES ${_hook_dir}/hook_x11_test.cpp ${_hook_dir}/hook_test_support.cpp ${_hook_dir}/hook_xvfb.cpp
+  LIBS velmoor_hook PkgConfig::VELMOOR_HOOK_XTST
+  SANITIZED_LIBS velmoor_hook_asan PkgConfig::VELMOOR_HOOK_XTST)

@@ -1,0 +1,124 @@
+// The X11 side-button watcher on a private X server: presses of buttons 8 and 9 reach
+// the hook procedure as WM_XBUTTONDOWN records, and every press still reaches the
+// window under the pointer.
+#include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) break it
+
+#include "app_handle_cell.hpp"
+#include "hook/hook_button.hpp"
+#include "hook/mouse_hook_thread.hpp"
+#include "hook/x11_side_buttons.hpp"
+#include "hook_test_support.hpp"
+#include "hook_xvfb.hpp"
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CloseDisplay {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
+// A plain client window: stands for the game under the pointer.
+class ClientWindow {
+ public:
+  explicit ClientWindow(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    if (!display_) throw std::runtime_error("cannot open " + display);
+    Display* d = display_.get();
+    window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 300, 300, 0, 0, 0);
+    XSelectInput(d, window_, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    XMapWindow(d, window_);
+    XEvent e;
+    do XNextEvent(d, &e);
+    while (e.type != MapNotify);
+    XWarpPointer(d, None, window_, 0, 0, 0, 0, 150, 150);
+    XSync(d, False);
+  }
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+  ~ClientWindow() { XDestroyWindow(display_.get(), window_); }
+
+  // Presses and releases `button` as a user would (through the XTest device).
+  void click(unsigned button) {
+    XTestFakeButtonEvent(display_.get(), button, True, CurrentTime);
+    XTestFakeButtonEvent(display_.get(), button, False, CurrentTime);
+    XSync(display_.get(), False);
+  }
+
+  // The buttons of the presses this window received, until `count` or the timeout.
+  std::vector<unsigned> presses(std::size_t count, std::chrono::milliseconds timeout) {
+    Display* d = display_.get();
+    std::vector<unsigned> buttons;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (buttons.size() < count && std::chrono::steady_clock::now() < deadline) {
+      while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == ButtonPress) buttons.push_back(e.xbutton.button);
+      }
+      pollfd readable{ConnectionNumber(d), POLLIN, 0};
+      poll(&readable, 1, 50);
+    }
+    return buttons;
+  }
+
+ private:
+  DisplayPtr display_;
+  Window window_ = 0;
+};
+
+hook_test::RecordingCore& core() {
+  static const auto recording = [] {
+    auto c = std::make_shared<hook_test::RecordingCore>();
+    velmoor::APP_HANDLE.fill(shell::AppHandle(c));
+    return c;
+  }();
+  return *recording;
+}
+
+std::uint16_t high_word(const MSLLHOOKSTRUCT& r) { return static_cast<std::uint16_t>(r.mouseData >> 16); }
+
+TEST(XSideButtonWatcher, SidePressesReachTheHookAndTheWindowUnderThePointer) {
+  hook_test::Xvfb server;
+  auto watcher = velmoor::XSideButtonWatcher::open(server.display().c_str());
+  ASSERT_TRUE(watcher.has_value()) << "no XInput 2.2 on " << server.display();
+  std::jthread watching([w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop); });
+  ClientWindow game(server.display());
+  core().take();
+  hook_test::pass_on_log().take();
+  velmoor::HOOK_BUTTON.store(1);
+
+  // The last press of 9 marks the end: once it is through, every earlier press was seen.
+  for (unsigned button : {8u, 9u, 1u, 3u, 2u, 9u}) game.click(button);
+
+  EXPECT_EQ(game.presses(6, 10s), (std::vector<unsigned>{8, 9, 1, 3, 2, 9})) << "a press was swallowed";
+  ASSERT_TRUE(hook_test::pass_on_log().wait_for(3, 10s));
+  const auto calls = hook_test::pass_on_log().take();
+  ASSERT_EQ(calls.size(), 3u) << "only side-button presses go to the hook";
+  const std::uint16_t expected_buttons[] = {XBUTTON1, XBUTTON2, XBUTTON2};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls[i].code, 0);
+    EXPECT_EQ(calls[i].wparam, WM_XBUTTONDOWN);
+    EXPECT_EQ(high_word(calls[i].record), expected_buttons[i]);
+  }
+  EXPECT_EQ(core().take(), (std::vector<hook_test::Emitted>{{"mouse-side-button", 1}}));
+}
+
+TEST(XSideButtonWatcher, EndsQuietlyWithoutADisplay) {
+  EXPECT_FALSE(velmoor::XSideButtonWatcher::open(":4093").has_value());
+  setenv("DISPLAY", ":4093", 1);
+  velmoor::mouse_hook_thread();  // returns at once instead of waiting forever
+  SUCCEED();
+}
+
+}  // namespace
