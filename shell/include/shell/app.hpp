@@ -1,0 +1,49 @@
+#pragma once
+// Builds and runs an application: services, the program's own commands, a setup
+// hook, then the windows of the context and the event loop.
+#include <shell/app_handle.hpp>
+#include <shell/config.hpp>
+#include <shell/plugin.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The running application, as the setup hook sees it.
+class App {
+ public:
+  virtual ~App() = default;
+  virtual AppHandle handle() const = 0;
+  virtual const Context& context() const = 0;
+};
+
+// Gives an error text on failure, nothing on success.
+using SetupHook = std::function<std::optional<std::string>(App&)>;
+
+class Builder {
+ public:
+  Builder& plugin(std::shared_ptr<Plugin> plugin);
+  Builder& commands(CommandTable table);
+  Builder& setup(SetupHook hook);
+
+  // Opens the display, creates the windows that the configuration creates at
+  // start and starts loading their pages, calls the setup hook once from the
+  // running event loop, then serves events until the last window has closed.
+  // Gives the error's description when building or running fails.
+  std::optional<std::string> run(Context context) &&;
+
+  struct Parts {
+    std::vector<std::shared_ptr<Plugin>> plugins;
+    CommandTable commands;
+    SetupHook setup;
+  };
+
+ private:
+  Parts parts_;
+};
+
+}  // namespace shell

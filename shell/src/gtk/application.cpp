@@ -1,0 +1,157 @@
+// The GTK application: display, web context, windows, the page bridge and the
+// main loop; and the application handle's hop onto that loop.
+#include "../backend.hpp"
+#include "display.hpp"
+#include "page_bridge.hpp"
+#include "web_context.hpp"
+#include "window.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace shell::detail {
+
+namespace {
+
+using namespace shell::gtk;
+
+class GtkApplication;
+
+// Where emitted events go. Touched on the main thread only; `app` is cleared
+// when the application ends, so late deliveries fall on the floor.
+struct EventTarget {
+  GtkApplication* app = nullptr;
+};
+
+class MainLoopCore final : public AppCore {
+ public:
+  explicit MainLoopCore(std::shared_ptr<EventTarget> target) : target_(std::move(target)) {}
+  bool emit(std::string_view event, Json payload) override;
+  void close() { open_.store(false, std::memory_order_release); }
+
+ private:
+  std::shared_ptr<EventTarget> target_;
+  std::atomic<bool> open_{true};
+};
+
+struct MainLoopDeleter {
+  void operator()(GMainLoop* l) const { g_main_loop_unref(l); }
+};
+
+class GtkApplication final : public App {
+ public:
+  GtkApplication(Builder::Parts parts, Context context, bool automation)
+      : context_(std::move(context)),
+        parts_(std::move(parts)),
+        target_(std::make_shared<EventTarget>(EventTarget{this})),
+        core_(std::make_shared<MainLoopCore>(target_)),
+        loop_(g_main_loop_new(nullptr, FALSE)),
+        web_(context_.config.identity, context_.assets),
+        automation_(automation) {
+    bridge_ = make_page_bridge(context_, parts_, [this](std::string_view label, std::string script) {
+      for (auto& w : windows_)
+        if (w->view().options().label == label) w->view().run_script(script);
+    });
+    if (automation_)
+      web_.allow_automation(context_.config.identity,
+                            [this]() { return windows_.empty() ? nullptr : windows_.front()->view().get(); });
+  }
+
+  ~GtkApplication() override {
+    core_->close();
+    target_->app = nullptr;
+    windows_.clear();
+  }
+
+  AppHandle handle() const override { return AppHandle(core_); }
+  const Context& context() const override { return context_; }
+
+  void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
+
+  std::optional<std::string> run() {
+    for (const WindowConfig& config : context_.config.windows)
+      if (config.create_at_start) create_window(config);
+    if (windows_.empty()) return "the configuration creates no window at start";
+
+    bridge_->start(handle());
+    // The setup hook runs from the loop, once it is turning.
+    g_idle_add_full(G_PRIORITY_HIGH, &GtkApplication::run_setup, this, nullptr);
+    g_main_loop_run(loop_.get());
+    bridge_->stop();
+    return std::move(error_);
+  }
+
+ private:
+  void create_window(const WindowConfig& config) {
+    WebViewOptions options{config.label, config.label, config.transparent, automation_};
+    auto view = std::make_unique<WebView>(web_.get(), *bridge_, options, [this]() { quit(); });
+    auto window = std::make_unique<Window>(config, std::move(view), [this]() { on_window_gone(); });
+    window->view().load(asset_url(config.url));
+    window->present(config);
+    windows_.push_back(std::move(window));
+  }
+
+  void on_window_gone() {
+    if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->alive(); })) quit();
+  }
+
+  void quit() { g_main_loop_quit(loop_.get()); }
+
+  static gboolean run_setup(gpointer data) {
+    auto* self = static_cast<GtkApplication*>(data);
+    if (self->parts_.setup) {
+      if (auto error = self->parts_.setup(*self)) {
+        self->error_ = "setup failed: " + *error;
+        self->quit();
+      }
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  Context context_;
+  Builder::Parts parts_;
+  std::shared_ptr<EventTarget> target_;
+  std::shared_ptr<MainLoopCore> core_;
+  std::unique_ptr<GMainLoop, MainLoopDeleter> loop_;
+  WebContext web_;
+  bool automation_ = false;
+  std::unique_ptr<PageBridge> bridge_;
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::optional<std::string> error_;
+};
+
+struct Emission {
+  std::shared_ptr<EventTarget> target;
+  std::string event;
+  Json payload;
+};
+
+bool MainLoopCore::emit(std::string_view event, Json payload) {
+  if (!open_.load(std::memory_order_acquire)) return false;
+  auto* emission = new Emission{target_, std::string(event), std::move(payload)};
+  // Thread-safe and never waits: the delivery runs later on the main loop.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* e = static_cast<Emission*>(data);
+        if (e->target->app) e->target->app->deliver(e->event, e->payload);
+        return G_SOURCE_REMOVE;
+      },
+      emission, [](gpointer data) { delete static_cast<Emission*>(data); });
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> run_application(Builder::Parts parts, Context context) {
+  std::vector<std::string> args = command_line();
+  bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+  if (auto error = open_display(args)) return error;
+  GtkApplication app(std::move(parts), std::move(context), automation);
+  return app.run();
+}
+
+}  // namespace shell::detail

@@ -1,0 +1,56 @@
+#pragma once
+// Owning handles for GLib objects: the only place where references are dropped.
+#include <glib-object.h>
+
+#include <memory>
+#include <utility>
+
+namespace shell::gtk {
+
+// One strong reference to a GObject.
+template <typename T>
+class GRef {
+ public:
+  GRef() = default;
+  // Takes over a reference the caller already owns (a "transfer full" result).
+  static GRef adopt(T* p) { return GRef(p); }
+  // Adds a reference of our own.
+  static GRef ref(T* p) { return GRef(p ? static_cast<T*>(g_object_ref(p)) : nullptr); }
+  // Sinks a floating reference (new widgets), otherwise adds one.
+  static GRef ref_sink(T* p) { return GRef(p ? static_cast<T*>(g_object_ref_sink(p)) : nullptr); }
+
+  GRef(const GRef& o) : p_(o.p_ ? static_cast<T*>(g_object_ref(o.p_)) : nullptr) {}
+  GRef(GRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  GRef& operator=(GRef o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~GRef() {
+    if (p_) g_object_unref(p_);
+  }
+
+  T* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  explicit GRef(T* p) : p_(p) {}
+  T* p_ = nullptr;
+};
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+// A string allocated by GLib.
+using GChars = std::unique_ptr<char, GFreeDeleter>;
+
+struct GErrorDeleter {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+struct GBytesDeleter {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
+}  // namespace shell::gtk

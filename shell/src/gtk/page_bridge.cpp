@@ -1,0 +1,75 @@
+// The bridge proper: the router with its permission check, the event registry
+// and the navigation rule.
+#include "page_bridge.hpp"
+
+#include "web_context.hpp"
+
+#include <shell/bridge_script.hpp>
+#include <shell/events.hpp>
+#include <shell/navigation.hpp>
+#include <shell/page_script.hpp>
+#include <shell/router.hpp>
+
+namespace shell::gtk {
+
+namespace {
+
+class RouterBridge final : public PageBridge {
+ public:
+  RouterBridge(const Context& context, Builder::Parts& parts, RunScript run_script)
+      : context_(context),
+        run_script_(std::move(run_script)),
+        events_(std::make_shared<EventRegistry>(
+            [this](std::string_view label, std::int64_t handler, const Json& message) {
+              run_script_(label, callback_script(handler, message));
+            })),
+        router_(context.permissions, parts.commands) {
+    router_.add_plugin(make_event_plugin(events_));
+    for (auto& p : parts.plugins) router_.add_plugin(p);
+  }
+
+  std::string_view script() const override { return bridge_script; }
+  std::string_view handler_name() const override { return bridge_message_handler; }
+
+  InvokeResult handle(std::string_view message, const Caller& caller) override {
+    std::string label = caller.webview_label;
+    InvokeContext ctx{caller, context_.permissions, [this, label](int channel, Json payload) {
+                        run_script_(label, callback_script(channel, payload));
+                      }};
+    return router_.handle_message(message, ctx);
+  }
+
+  void emit(std::string_view event, const Json& payload) override { events_->emit(event, payload); }
+  void forget_webview(std::string_view label) override { events_->forget_webview(label); }
+
+  Navigation decide(std::string_view uri, bool main_frame, bool new_window) const override {
+    switch (decide_navigation({uri, main_frame, new_window}, asset_scheme, asset_host,
+                              context_.permissions.url_scope())) {
+      case NavigationDecision::allow: return Navigation::allow;
+      case NavigationDecision::open_externally: return Navigation::open_externally;
+      case NavigationDecision::refuse: break;
+    }
+    return Navigation::refuse;
+  }
+
+  void start(const AppHandle& handle) override {
+    for (const auto& p : router_.plugins()) p->start(handle);
+  }
+  void stop() override {
+    for (const auto& p : router_.plugins()) p->stop();
+  }
+
+ private:
+  const Context& context_;
+  RunScript run_script_;
+  std::shared_ptr<EventRegistry> events_;
+  Router router_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script) {
+  return std::make_unique<RouterBridge>(context, parts, std::move(run_script));
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,100 @@
+#include "web_context.hpp"
+
+#include <shell/assets.hpp>
+
+#include <cstdio>
+#include <sstream>
+
+namespace shell::gtk {
+
+std::string asset_url(std::string_view relative) {
+  if (relative.starts_with('/')) relative.remove_prefix(1);
+  return std::string(asset_scheme) + "://" + asset_host + "/" + std::string(relative);
+}
+
+bool is_asset_origin(std::string_view uri) {
+  const std::string origin = std::string(asset_scheme) + "://" + asset_host;
+  return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+namespace {
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& assets = *static_cast<const AssetTable*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto response = serve(assets, path ? path : "");
+  if (!response) {
+    GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path ? path : ""));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  auto* body = new std::vector<std::uint8_t>(std::move(response->body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body));
+  auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto reply = GRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+  webkit_uri_scheme_response_set_content_type(reply.get(), response->content_type.c_str());
+  webkit_uri_scheme_response_set_status(reply.get(), 200, "OK");
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+std::string storage_dir(const char* base, const std::string& identifier) {
+  GChars dir(g_build_filename(base, identifier.c_str(), nullptr));
+  return dir.get();
+}
+
+}  // namespace
+
+std::string automation_name(std::string_view product_name) {
+  std::string name;
+  for (char c : product_name) name += c == ' ' ? '-' : static_cast<char>(g_ascii_tolower(c));
+  return name;
+}
+
+WebContext::WebContext(const AppIdentity& identity, const AssetTable& assets) {
+  std::string data = storage_dir(g_get_user_data_dir(), identity.identifier);
+  std::string cache = storage_dir(g_get_user_cache_dir(), identity.identifier);
+  auto manager = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  ctx_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  webkit_web_context_set_cache_model(ctx_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  webkit_web_context_register_uri_scheme(ctx_.get(), asset_scheme, serve_request,
+                                         const_cast<AssetTable*>(&assets), nullptr);
+  // Secure, so the origin is a secure context; CORS-enabled, so module scripts
+  // loaded with `crossorigin` run. Never "local": module scripts then never run.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);
+}
+
+void WebContext::allow_automation(const AppIdentity& identity, std::function<WebKitWebView*()> view) {
+  automation_ = std::make_unique<Automation>();
+  automation_->name = automation_name(identity.product_name);
+  automation_->view = std::move(view);
+  std::istringstream version(identity.version);
+  char dot = 0;
+  version >> automation_->major >> dot >> automation_->minor >> dot >> automation_->micro;
+
+  webkit_web_context_set_automation_allowed(ctx_.get(), TRUE);
+  g_signal_connect(ctx_.get(), "automation-started", G_CALLBACK(on_automation_started), automation_.get());
+}
+
+void WebContext::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* a = static_cast<Automation*>(data);
+  using InfoPtr = std::unique_ptr<WebKitApplicationInfo, decltype(&webkit_application_info_unref)>;
+  InfoPtr info(webkit_application_info_new(), &webkit_application_info_unref);
+  webkit_application_info_set_name(info.get(), a->name.c_str());
+  webkit_application_info_set_version(info.get(), static_cast<guint64>(a->major), static_cast<guint64>(a->minor),
+                                      static_cast<guint64>(a->micro));
+  webkit_automation_session_set_application_info(session, info.get());
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+WebKitWebView* WebContext::on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  // The driver asks for a browsing context: it gets the one view we have.
+  return static_cast<Automation*>(data)->view();
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,55 @@
+#pragma once
+// The web engine's context shared by every web view of the application: the
+// persistent storage, the asset scheme and, on request, automation.
+#include "gref.hpp"
+
+#include <shell/config.hpp>
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace shell::gtk {
+
+// Pages are served as <scheme>://<host>/<path>: a stable origin of our own.
+inline constexpr const char* asset_scheme = "velmoor";
+inline constexpr const char* asset_host = "localhost";
+
+// "velmoor://localhost/" + `relative` (a leading "/" is dropped).
+std::string asset_url(std::string_view relative);
+
+// True when `uri` lies on the asset scheme and host.
+bool is_asset_origin(std::string_view uri);
+
+// The name a WebDriver client asks for as its browser: the product name in lower
+// case with "-" for blanks ("Velmoor Overlay" gives "velmoor-overlay").
+std::string automation_name(std::string_view product_name);
+
+class WebContext {
+ public:
+  // `assets` must outlive this context. Storage lives under the user's data and
+  // cache directories, in a folder named after `identity.identifier`.
+  WebContext(const AppIdentity& identity, const AssetTable& assets);
+
+  // Lets a WebDriver session drive the application: it is given `view()` as its
+  // browsing context and told the application's name and version.
+  void allow_automation(const AppIdentity& identity, std::function<WebKitWebView*()> view);
+
+  WebKitWebContext* get() const { return ctx_.get(); }
+
+ private:
+  GRef<WebKitWebContext> ctx_;
+  struct Automation {
+    std::string name;
+    int major = 0, minor = 0, micro = 0;
+    std::function<WebKitWebView*()> view;
+  };
+  std::unique_ptr<Automation> automation_;
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data);
+};
+
+}  // namespace shell::gtk

@@ -1,0 +1,126 @@
+#include "web_view.hpp"
+
+#include "web_context.hpp"
+
+#include <string>
+
+namespace shell::gtk {
+
+namespace {
+
+std::string to_json_text(const Json& value) {
+  // Invalid UTF-8 in a handler's answer must not throw here.
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions options, std::function<void()> on_close)
+    : bridge_(bridge), options_(std::move(options)), on_close_(std::move(on_close)) {
+  content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  if (!bridge_.script().empty()) {
+    std::string script(bridge_.script());
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), user_script);
+    webkit_user_script_unref(user_script);
+  }
+  std::string handler(bridge_.handler_name());
+  std::string signal = "script-message-with-reply-received::" + handler;
+  // One content manager per view: the handler's data tells which view a message came from.
+  g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), handler.c_str(), nullptr);
+
+  view_ = GRef<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
+      "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
+  if (options_.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_.get(), &clear);
+  }
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);
+  g_signal_connect(view_.get(), "close", G_CALLBACK(on_close_request), this);
+}
+
+WebView::~WebView() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(content_.get(), this);
+  webkit_user_content_manager_unregister_script_message_handler(content_.get(), std::string(bridge_.handler_name()).c_str());
+}
+
+void WebView::load(const std::string& uri) { webkit_web_view_load_uri(view_.get(), uri.c_str()); }
+
+void WebView::run_script(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed message: expected the call as JSON text");
+    return;
+  }
+  GChars text(jsc_value_to_string(value));
+  // Every frame of the view stays on our origin (decide-policy), so the view's
+  // address tells the origin of the frame that posted.
+  const char* uri = webkit_web_view_get_uri(self->view_.get());
+  Caller caller{self->options_.window_label, self->options_.label,
+                uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
+  InvokeResult result = self->bridge_.handle(text ? text.get() : "", caller);
+  if (result.is_ok()) {
+    auto answer = GRef<JSCValue>::adopt(
+        jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
+    webkit_script_message_reply_return_value(reply, answer.get());
+  } else {
+    webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
+  }
+}
+
+gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  // WebKitGTK does not say which frame navigates; only a user's own click may
+  // hand an outside address to the opener, anything else elsewhere is refused.
+  bool main_frame = new_window || webkit_navigation_action_is_user_gesture(action);
+  switch (self->bridge_.decide(uri ? uri : "", main_frame, new_window)) {
+    case Navigation::allow:
+      return FALSE;  // WebKit's default: go ahead
+    case Navigation::open_externally:
+      webkit_policy_decision_ignore(decision);
+      g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+      return TRUE;
+    case Navigation::refuse:
+      break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  // A new document: the old page's subscriptions have gone with it.
+  if (event == WEBKIT_LOAD_STARTED) self->bridge_.forget_webview(self->options_.label);
+}
+
+void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  self->bridge_.forget_webview(self->options_.label);
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
+void WebView::on_close_request(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  if (self->on_close_) self->on_close_();
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,51 @@
+#pragma once
+// One web view: its page, the injected bridge, the answered messages, the
+// navigation rule and recovery from a crashed web process.
+#include "gref.hpp"
+#include "page_bridge.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+namespace shell::gtk {
+
+struct WebViewOptions {
+  std::string window_label;
+  std::string label;  // the web view's label
+  bool transparent = false;
+  bool automation = false;  // created for a WebDriver session
+};
+
+class WebView {
+ public:
+  // `bridge` must outlive the view. `on_close` runs when the page or a driver
+  // asks the view to close.
+  WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions options, std::function<void()> on_close);
+  ~WebView();
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  void load(const std::string& uri);
+  void run_script(const std::string& script);
+
+  WebKitWebView* get() const { return view_.get(); }
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+  const WebViewOptions& options() const { return options_; }
+
+ private:
+  static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static void on_crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  static void on_close_request(WebKitWebView*, gpointer self);
+
+  PageBridge& bridge_;
+  WebViewOptions options_;
+  std::function<void()> on_close_;
+  GRef<WebKitUserContentManager> content_;
+  GRef<WebKitWebView> view_;
+};
+
+}  // namespace shell::gtk

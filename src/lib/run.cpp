@@ -1,0 +1,53 @@
+#include "run.hpp"
+
+#include "app_handle_cell.hpp"
+#include "command_table.hpp"
+#include "context.hpp"
+#include "fatal.hpp"
+#include "services.hpp"
+#include "stack_thread.hpp"
+
+#include <exception>
+#include <string>
+
+namespace velmoor {
+
+namespace {
+
+template <typename Make>
+std::shared_ptr<shell::Plugin> build_service(const char* what, Make make) {
+  try {
+    if (auto service = make()) return service;
+    fatal(std::string("cannot build the ") + what);
+  } catch (const std::exception& e) {
+    fatal(std::string("cannot build the ") + what + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+void run() {
+  shell::Builder builder;                                                                  // 1
+  builder.plugin(build_service("global shortcut service", make_shortcut_service));         // 2
+  builder.plugin(build_service("URL opener", make_url_opener));                            // 3
+  builder.commands(host_command_table());                                                  // 4
+  builder.setup(on_setup);                                                                 // 5
+
+  // 6: the generated context is large; build it on a thread with a big stack.
+  std::optional<shell::Context> context;
+  if (!run_on_stack_thread(context_stack_bytes, "ctx-create", [&context] { context = build_context(); }))
+    fatal("unable to create thread with 8MiB stack");
+  if (!context) fatal("the generated application context failed during its creation");
+
+  if (auto error = std::move(builder).run(std::move(*context)))                           // 7
+    fatal("running the application failed: " + *error);
+}                                                                                           // 8
+
+std::optional<std::string> on_setup(shell::App& app) {
+  shell::AppHandle handle = app.handle();  // 1
+  APP_HANDLE.fill(std::move(handle));      // 2: a second fill is discarded
+  // 3: the mouse hook's thread starts here.
+  return std::nullopt;                     // 4
+}
+
+}  // namespace velmoor

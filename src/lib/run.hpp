@@ -1,0 +1,17 @@
+#pragma once
+// The program's start-up and its setup hook.
+#include <shell/app.hpp>
+
+#include <optional>
+#include <string>
+
+namespace velmoor {
+
+// Builds the application and runs it until its window has closed. Every failure
+// on the way is fatal (exit status 101).
+void run();
+
+// Called once by the shell, on the main thread, after window `main` exists.
+std::optional<std::string> on_setup(shell::App& app);
+
+}  // namespace velmoor

@@ -1,0 +1,3 @@
+#include "lib/run.hpp"
+
+int main() { velmoor::run(); }
