@@ -2,7 +2,7 @@
 import { For, Show, createMemo } from "solid-js";
 import type { RowCol } from "../geometry/grid";
 import type { ScreenPoint } from "../geometry/projection";
-import { type BoardModel, cellKey, sameCell } from "./boardModel";
+import { type BoardModel, sameCell } from "./boardModel";
 import { HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
 import { diamondPoints } from "./diamond";
 
@@ -22,7 +22,7 @@ export function BoardScene(props: { model: BoardModel }) {
     const { width, height } = m.tileSize();
     return m.drawnCells().map((cell) => {
       const c = m.cellCentre(cell)!;
-      return { cell, key: cellKey(cell), points: diamondPoints(c.x, c.y, width, height) };
+      return { cell, points: diamondPoints(c.x, c.y, width, height) };
     });
   });
 
@@ -72,7 +72,7 @@ export function BoardScene(props: { model: BoardModel }) {
               data-row={item.cell.row}
               data-col={item.cell.col}
               points={item.points}
-              fill={m.cellFill(item.key)}
+              fill={m.cellFill(item.cell)}
               stroke={cellStroke()}
               stroke-width="0.5"
               class="cursor-pointer transition-colors"

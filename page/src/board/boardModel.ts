@@ -154,7 +154,9 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
   const isResult = createSelector(() => (resultCell() ? cellKey(resultCell()!) : undefined));
   const emptyFill = createMemo(() => (calibration() ? "transparent" : "#3f3f46"));
 
-  function cellFill(key: string): string {
+  /** The fill of a drawn cell; the first colour that applies wins. */
+  function cellFill(cell: RowCol): string {
+    const key = cellKey(cell);
     if (isCaster(key)) return CASTER_COLOR;
     if (isChosen(key)) return CHOSEN_COLOR;
     if (isResult(key)) return RESULT_COLOR;

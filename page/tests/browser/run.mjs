@@ -238,6 +238,59 @@ const tests = {
     assert.deepEqual(errors, []);
   },
 
+  async "inside a host the page loads the shell modules and drives the window through the bridge"(ctx, url) {
+    const page = await ctx.newPage();
+    await page.setViewportSize({ width: 420, height: 560 });
+    const requests = [];
+    const errors = [];
+    page.on("request", (r) => requests.push(r.url()));
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.addInitScript(() => {
+      const callbacks = new Map();
+      let next = 1;
+      window.__calls = [];
+      window.__shellBridge = {
+        async invoke(cmd, args) {
+          window.__calls.push([cmd, args]);
+          if (cmd === "window.current_monitor")
+            return { name: "left", position: { x: -1920, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 };
+          if (cmd === "window.is_visible") return true;
+          return null;
+        },
+        registerCallback: (fn) => (callbacks.set(next, fn), next++),
+        unregisterCallback: (id) => callbacks.delete(id),
+        runCallback: (id, payload) => callbacks.get(id)?.(payload),
+      };
+    });
+    await page.goto(url);
+    await page.waitForFunction(() => window.__calls.some(([c]) => c === "global_shortcut.register"));
+    const calls = () => page.evaluate(() => window.__calls.splice(0));
+    const [[, registration]] = await calls();
+    assert.deepEqual(registration.shortcuts, ["CommandOrControl+Shift+H"]);
+    const loaded = requests.filter((u) => SHELL_CHUNK.test(u)).map((u) => u.match(SHELL_CHUNK)[1]);
+    assert.ok(loaded.includes("core") && loaded.includes("global-shortcut"), `loaded ${loaded}`);
+
+    await page.evaluate((id) => window.__shellBridge.runCallback(id, { shortcut: "x", id: 1, state: "Pressed" }), registration.handler);
+    await page.waitForFunction(() => window.__calls.some(([c]) => c === "window.hide"));
+    assert.deepEqual((await calls()).map(([c]) => c), ["window.is_visible", "window.hide"]);
+
+    await buttonNamed(page, "Calibrer la taille des cases").click();
+    await page.waitForFunction(() => window.__calls.some(([c]) => c === "window.set_always_on_top"));
+    assert.deepEqual(await calls(), [
+      ["window.current_monitor", {}],
+      ["window.set_size_constraints", { constraints: { minWidth: null, minHeight: null, maxWidth: null, maxHeight: null } }],
+      ["window.set_size", { value: { unit: "physical", width: 1920, height: 1080 } }],
+      ["window.set_position", { value: { unit: "physical", x: -1920, y: 0 } }],
+      ["window.set_decorations", { value: false }],
+      ["window.set_resizable", { value: false }],
+      ["window.set_always_on_top", { value: true }],
+    ]);
+    await page.locator("button", { hasText: "Buy me a coffee" }).click();
+    await page.waitForFunction(() => window.__calls.length > 0);
+    assert.deepEqual(await calls(), [["opener.open_url", { url: "https://buymeacoffee.com/kestrava" }]]);
+    assert.deepEqual(errors, []);
+  },
+
   async "the donation button opens a new browsing context with noopener"(ctx, url) {
     const { page, errors } = await openPage(ctx, url);
     await page.evaluate(() => {
