@@ -6,7 +6,7 @@ import tailwindcss from "@tailwindcss/vite";
 export default defineConfig({
   base: "/",
   plugins: [solid(), tailwindcss()],
-  server: { fs: { allow: [".."] } }, // the shell's page modules live in ../shell/js
+  server: { fs: { allow: [".", "../shell/js"] } }, // the shell's page modules live beside the page
   build: {
     target: "es2022",
     // Keeps the OKLCH colours of the style sheet as written.

@@ -345,6 +345,30 @@ describe("calibration", () => {
     );
   });
 
+  it("updates only the cells whose fill changes, never rebuilding the grid", async () => {
+    const b = mount();
+    calibrate(b, [470, 300], [530, 300]);
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(20, 9));
+    const layer = b.q("[data-layer=cells]")!;
+    const first = layer.firstElementChild;
+    const changedCells = async (act: () => void) => {
+      const seen = new MutationObserver(() => {});
+      seen.observe(layer, { subtree: true, childList: true, attributes: true });
+      act();
+      const records = seen.takeRecords();
+      seen.disconnect();
+      expect(records.filter((r) => r.type === "childList")).toEqual([]);
+      return new Set(records.map((r) => r.target)).size;
+    };
+    expect(await changedCells(() => fireEvent.pointerOver(b.cell(25, 5)))).toBe(0);
+    expect(await changedCells(() => fireEvent.click(b.cell(20, 10)))).toBe(4); // chosen and result move
+    expect(await changedCells(() => fireEvent.contextMenu(b.cell(20, 8)))).toBe(4); // caster and result move
+    expect(await changedCells(() => fireEvent.click(b.button(" Prévisualiser ")))).toBe(2);
+    expect(await changedCells(() => fireEvent.click(b.button("74% - 45%")))).toBe(2);
+    expect(layer.firstElementChild).toBe(first);
+  });
+
   it("keeps the placing state through a calibration", () => {
     const b = mount();
     fireEvent.click(b.button("Placer le lanceur"));

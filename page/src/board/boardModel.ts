@@ -18,14 +18,7 @@ import {
 } from "../geometry/projection";
 import { CASTER_COLOR, CHOSEN_COLOR, RESULT_COLOR } from "./colors";
 import { enterOverlayMode, enterStandaloneMode } from "../host/windowModes";
-import { switchTrigger } from "../trigger/registration";
-import {
-  acceleratorFromKeyEvent,
-  domButtonToSideButton,
-  loadTrigger,
-  triggerLabel,
-  type ToggleTrigger,
-} from "../trigger/toggleTrigger";
+import { createTriggerCapture } from "../trigger/triggerCapture";
 
 export interface Size {
   width: number;
@@ -71,8 +64,7 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
   );
   /** The last calibration click asked for more cells than the covering block may hold. */
   const [calibrationRefused, setCalibrationRefused] = createSignal(false);
-  const [currentTrigger, setCurrentTrigger] = createSignal<ToggleTrigger>(loadTrigger());
-  const [capturingTrigger, setCapturingTrigger] = createSignal(false);
+  const trigger = createTriggerCapture();
 
   const effectiveAngle = () => angle() ?? 0;
   const overlayLook = createMemo(() => calibration() !== undefined || calibrating());
@@ -268,49 +260,6 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     ignoreFailure(enterStandaloneMode());
   }
 
-  // Toggle trigger capture.
-  const currentTriggerLabel = createMemo(() => triggerLabel(currentTrigger()));
-  /** Switches run one after another; each starts from the trigger its predecessor left. */
-  let switchQueue: Promise<void> = Promise.resolve();
-
-  function startTriggerCapture(): void {
-    setCapturingTrigger(true);
-  }
-
-  function applyTrigger(next: ToggleTrigger): Promise<void> {
-    setCapturingTrigger(false);
-    switchQueue = switchQueue.then(async () => {
-      const old = currentTrigger();
-      try {
-        await switchTrigger(old, next);
-        setCurrentTrigger(next);
-      } catch {
-        // Nothing is shown; the old trigger stays the current one.
-      }
-    });
-    return switchQueue;
-  }
-
-  function onCaptureKeyDown(e: KeyboardEvent): void {
-    if (!capturingTrigger()) return;
-    e.preventDefault();
-    if (e.key === "Escape") {
-      setCapturingTrigger(false);
-      return;
-    }
-    const accelerator = acceleratorFromKeyEvent(e);
-    if (accelerator === undefined) return;
-    void applyTrigger({ kind: "keyboard", accelerator });
-  }
-
-  function onCaptureMouseDown(e: MouseEvent): void {
-    if (!capturingTrigger()) return;
-    const button = domButtonToSideButton(e.button);
-    if (button === undefined) return;
-    e.preventDefault();
-    void applyTrigger({ kind: "mouse", button });
-  }
-
   return {
     // state
     caster,
@@ -325,8 +274,6 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     westTip,
     containerSize,
     calibrationRefused,
-    currentTrigger,
-    capturingTrigger,
     // derived
     overlayLook,
     tileSize,
@@ -343,7 +290,6 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     resultCentre,
     hoveredCentre,
     hoverResultCentre,
-    currentTriggerLabel,
     cellCentre,
     computeResult,
     cellFill,
@@ -362,10 +308,8 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     startCalibration,
     cancelCalibration,
     clearCalibration,
-    startTriggerCapture,
-    applyTrigger,
-    onCaptureKeyDown,
-    onCaptureMouseDown,
+    // toggle trigger
+    ...trigger,
   };
 }
 
