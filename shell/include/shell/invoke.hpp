@@ -25,7 +25,8 @@ struct InvokeError {
   Kind kind = Kind::failed;
   std::string message;
 
-  static InvokeError not_allowed(std::string_view operation, std::string_view window_label);
+  static InvokeError not_allowed(std::string_view operation, std::string_view window_label,
+                                 Origin origin = Origin::local);
   static InvokeError not_found(std::string_view command);
   static InvokeError invalid_args(std::string_view command, std::string_view arg, std::string_view reason);
   static InvokeError failed(std::string message);

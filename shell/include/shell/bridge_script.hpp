@@ -1,0 +1,84 @@
+#pragma once
+// The script the host injects at document start of each main frame. It defines
+// `window.__shellBridge` (see shell/PROTOCOL.md): command calls through the script
+// message handler `shell`, answered by the host's reply, and the page's callback
+// table that the host reaches through `runCallback`.
+#include <string_view>
+
+namespace shell {
+
+inline constexpr std::string_view bridge_message_handler = "shell";
+
+inline constexpr std::string_view bridge_script = R"js((function () {
+  "use strict";
+  if (window.__shellBridge) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.shell;
+  if (!handler) return;
+
+  function asError(reason) {
+    if (reason instanceof Error) return reason;
+    if (typeof reason === "string") return new Error(reason);
+    if (reason && typeof reason.message === "string") return new Error(reason.message);
+    return new Error(String(reason));
+  }
+
+  var callbacks = new Map();
+  var nextCallbackId = 1;
+
+  function invoke(cmd, args) {
+    var text;
+    try {
+      text = JSON.stringify({ cmd: cmd, args: args === undefined ? {} : args });
+    } catch (e) {
+      return Promise.reject(asError(e));
+    }
+    var answer;
+    try {
+      answer = handler.postMessage(text);
+    } catch (e) {
+      return Promise.reject(asError(e));
+    }
+    return Promise.resolve(answer).then(
+      function (value) { return value === undefined ? null : value; },
+      function (reason) { throw asError(reason); });
+  }
+
+  function registerCallback(fn, once) {
+    if (typeof fn !== "function") throw new TypeError("registerCallback: not a function");
+    var id = nextCallbackId++;
+    callbacks.set(id, { fn: fn, once: !!once });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  function runCallback(id, payload) {
+    var entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    try {
+      entry.fn(payload);
+    } catch (e) {
+      // Surface the page's fault in its console without failing the host's call.
+      setTimeout(function () { throw e; }, 0);
+    }
+  }
+
+  Object.defineProperty(window, "__shellBridge", {
+    value: Object.freeze({
+      invoke: invoke,
+      registerCallback: registerCallback,
+      unregisterCallback: unregisterCallback,
+      runCallback: runCallback,
+    }),
+    writable: false,
+    enumerable: false,
+    configurable: false,
+  });
+})();
+)js";
+
+}  // namespace shell

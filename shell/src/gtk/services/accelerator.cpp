@@ -1,0 +1,143 @@
+#include "accelerator.hpp"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+namespace shell::shortcut {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::optional<unsigned> modifier_named(std::string_view token) {
+  static constexpr std::pair<std::string_view, Modifier> names[] = {
+      {"commandorcontrol", control}, {"cmdorctrl", control}, {"commandorctrl", control}, {"cmdorcontrol", control},
+      {"control", control},          {"ctrl", control},      {"alt", alt},               {"option", alt},
+      {"shift", shift},              {"super", super},       {"meta", super},            {"command", super},
+      {"cmd", super},
+  };
+  const auto l = lower(token);
+  for (const auto& [name, mod] : names)
+    if (name == l) return mod;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> named_key(std::string_view token) {
+  static constexpr std::pair<std::string_view, std::uint32_t> names[] = {
+      {"space", XK_space},         {"up", XK_Up},               {"down", XK_Down},
+      {"left", XK_Left},           {"right", XK_Right},         {"arrowup", XK_Up},
+      {"arrowdown", XK_Down},      {"arrowleft", XK_Left},      {"arrowright", XK_Right},
+      {"enter", XK_Return},        {"return", XK_Return},       {"tab", XK_Tab},
+      {"backspace", XK_BackSpace}, {"delete", XK_Delete},       {"del", XK_Delete},
+      {"insert", XK_Insert},       {"home", XK_Home},           {"end", XK_End},
+      {"pageup", XK_Prior},        {"pagedown", XK_Next},       {"escape", XK_Escape},
+      {"esc", XK_Escape},          {"printscreen", XK_Print},   {"scrolllock", XK_Scroll_Lock},
+      {"pause", XK_Pause},         {"plus", XK_plus},           {"minus", XK_minus},
+      {"equal", XK_equal},         {"comma", XK_comma},         {"period", XK_period},
+      {"slash", XK_slash},         {"backslash", XK_backslash}, {"semicolon", XK_semicolon},
+      {"quote", XK_apostrophe},    {"backquote", XK_grave},     {"bracketleft", XK_bracketleft},
+      {"bracketright", XK_bracketright},
+  };
+  const auto l = lower(token);
+  for (const auto& [name, sym] : names)
+    if (name == l) return sym;
+  // F1 to F24: consecutive key symbols.
+  if (l.size() >= 2 && l.size() <= 3 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit) && l[1] != '0') {
+    int n = std::stoi(l.substr(1));
+    if (n >= 1 && n <= 24) return static_cast<std::uint32_t>(XK_F1 + (n - 1));
+  }
+  return std::nullopt;
+}
+
+// One UTF-8 code point, or nothing when the text is not exactly one.
+std::optional<char32_t> single_code_point(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || s.size() != len) return std::nullopt;
+  char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b >> 6) != 0x2) return std::nullopt;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  const char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return cp;
+}
+
+// The key symbol of a character key. Letters map to their lower-case symbol, which
+// is the one bound to the key's first level.
+std::optional<std::uint32_t> character_key(std::string_view token) {
+  auto cp = single_code_point(token);
+  if (!cp || *cp < 0x20 || *cp == 0x7F || (*cp >= 0x80 && *cp < 0xA0)) return std::nullopt;
+  char32_t c = *cp;
+  if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c += 0x20;  // Latin-1 capitals
+  if (c < 0x100) return static_cast<std::uint32_t>(c);
+  return static_cast<std::uint32_t>(0x01000000u | c);  // Unicode key symbols
+}
+
+std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+}  // namespace
+
+std::variant<Accelerator, std::string> parse_accelerator(std::string_view text) {
+  const std::string prefix = "invalid accelerator " + quote(text) + ": ";
+  if (text.empty()) return prefix + "it is empty";
+
+  // "+" itself as the key: "Ctrl++" or "+".
+  std::vector<std::string_view> tokens;
+  std::string_view rest = text;
+  bool plus_key = false;
+  if (rest == "+") {
+    plus_key = true;
+    rest = {};
+  } else if (rest.size() >= 2 && rest.substr(rest.size() - 2) == "++") {
+    plus_key = true;
+    rest = rest.substr(0, rest.size() - 2);
+    if (rest.empty()) return prefix + "empty part before \"+\"";
+  }
+  if (!rest.empty()) {
+    std::size_t start = 0;
+    while (true) {
+      auto end = rest.find('+', start);
+      tokens.push_back(rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+  }
+
+  Accelerator acc;
+  std::optional<std::string_view> key_token;
+  if (plus_key) {
+    acc.keysym = XK_plus;
+    key_token = "+";
+  }
+  for (auto token : tokens) {
+    if (token.empty()) return prefix + "empty part between \"+\" signs";
+    if (auto mod = modifier_named(token)) {
+      acc.modifiers |= *mod;
+      continue;
+    }
+    auto sym = named_key(token);
+    if (!sym) sym = character_key(token);
+    if (!sym) return prefix + "unknown key " + quote(token);
+    if (key_token) return prefix + "more than one key (" + quote(*key_token) + " and " + quote(token) + ")";
+    key_token = token;
+    acc.keysym = *sym;
+  }
+  if (!key_token) return prefix + "no key, only modifiers";
+  return acc;
+}
+
+}  // namespace shell::shortcut

@@ -1,0 +1,31 @@
+#pragma once
+// Accelerator text ("CommandOrControl+Shift+H") to a chord of modifiers and one
+// X key symbol. Pure: no display needed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace shell::shortcut {
+
+enum Modifier : unsigned {
+  control = 1u << 0,
+  alt = 1u << 1,
+  shift = 1u << 2,
+  super = 1u << 3,
+};
+
+struct Accelerator {
+  unsigned modifiers = 0;  // Modifier bits
+  std::uint32_t keysym = 0;
+  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// Modifier names, case-insensitive: CommandOrControl (CmdOrCtrl), Control (Ctrl),
+// Alt (Option), Shift, Super (Meta, Command, Cmd). Then exactly one key: a letter,
+// a digit, any other single printable character, Space, Up, Down, Left, Right,
+// F1 to F24, or a named key such as Enter, Tab, Escape, Home, PageUp, Plus, Comma.
+// Gives the chord, or the reason why the text is not an accelerator.
+std::variant<Accelerator, std::string> parse_accelerator(std::string_view text);
+
+}  // namespace shell::shortcut

@@ -1,0 +1,210 @@
+// The "global_shortcut" plugin: key chords grabbed on the X root window, whose
+// presses and releases are reported on the registering page's channel.
+#include "accelerator.hpp"
+#include "key_grab.hpp"
+
+#include <shell/args.hpp>
+#include <shell/services.hpp>
+
+#include <X11/XKBlib.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+// gdk_window_add_filter for every window's events, removed with its owner.
+class EventFilter {
+ public:
+  EventFilter(GdkFilterFunc fn, gpointer data) : fn_(fn), data_(data) { gdk_window_add_filter(nullptr, fn_, data_); }
+  EventFilter(const EventFilter&) = delete;
+  EventFilter& operator=(const EventFilter&) = delete;
+  ~EventFilter() { gdk_window_remove_filter(nullptr, fn_, data_); }
+
+ private:
+  GdkFilterFunc fn_;
+  gpointer data_;
+};
+
+unsigned x_modifiers(unsigned modifiers) {
+  unsigned m = 0;
+  if (modifiers & shortcut::control) m |= ControlMask;
+  if (modifiers & shortcut::alt) m |= Mod1Mask;
+  if (modifiers & shortcut::shift) m |= ShiftMask;
+  if (modifiers & shortcut::super) m |= Mod4Mask;
+  return m;
+}
+
+constexpr unsigned chord_modifier_mask = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
+
+class GlobalShortcutPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "global_shortcut"; }
+
+  std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
+    if (command == "register" || command == "register_all") return register_chords(command, args, ctx);
+    if (command == "unregister") return unregister_chords(args);
+    if (command == "unregister_all") {
+      registrations_.clear();
+      return InvokeResult::ok();
+    }
+    if (command == "is_registered") {
+      args::Reader r(args, "global_shortcut.is_registered");
+      auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
+      if (!chord.is_ok()) return chord;
+      return InvokeResult::ok(find(chord.value()) != registrations_.end());
+    }
+    return std::nullopt;
+  }
+
+  void stop() override {
+    registrations_.clear();
+    filter_.reset();
+  }
+
+ private:
+  struct Chord {
+    KeyCode code;
+    unsigned modifiers;  // X modifier bits
+    bool operator==(const Chord&) const = default;
+  };
+
+  struct Registration {
+    std::string text;  // as the page gave it, echoed in reports
+    std::int64_t id;
+    std::unique_ptr<x11::KeyGrab> grab;
+    std::function<void(Json)> report;
+    bool down = false;
+    Chord chord() const { return {grab->code(), grab->modifiers()}; }
+  };
+  using Registrations = std::vector<std::unique_ptr<Registration>>;
+
+  Registrations::iterator find(const Json& chord) {
+    const Chord c{chord.at(0).get<KeyCode>(), chord.at(1).get<unsigned>()};
+    return std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) { return r->chord() == c; });
+  }
+
+  static GdkDisplay* x11_display() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display) ? display : nullptr;
+  }
+
+  // The chord of an accelerator on this display, as [keycode, modifiers].
+  static InvokeResult resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
+    auto parsed = shortcut::parse_accelerator(text);
+    if (auto* reason = std::get_if<std::string>(&parsed)) r.fail(arg, *reason);
+    const auto& acc = std::get<shortcut::Accelerator>(parsed);
+    GdkDisplay* display = x11_display();
+    if (!display) return InvokeResult::error(InvokeError::failed("global shortcuts need an X11 display"));
+    const KeyCode code = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(display), acc.keysym);
+    if (code == 0)
+      return InvokeResult::error(InvokeError::failed("accelerator \"" + text + "\": no key of this keyboard gives it"));
+    return InvokeResult::ok(Json::array({code, x_modifiers(acc.modifiers)}));
+  }
+
+  InvokeResult register_chords(std::string_view command, const Json& args, const InvokeContext& ctx) {
+    const std::string full = "global_shortcut." + std::string(command);
+    args::Reader r(args, full);
+    const auto texts = r.get<std::vector<std::string>>("shortcuts");
+    const int channel = r.get<int>("handler");
+    if (channel <= 0) r.fail("handler", "expected a channel id (a positive integer)");
+
+    std::vector<Json> chords;
+    for (const auto& text : texts) {
+      auto chord = resolve(r, "shortcuts", text);
+      if (!chord.is_ok()) return chord;
+      chords.push_back(chord.value());
+    }
+    GdkDisplay* display = x11_display();
+    if (!display) return InvokeResult::error(InvokeError::failed("global shortcuts need an X11 display"));
+
+    auto send = ctx.send_to_channel;
+    auto reporter = [send, channel](Json payload) {
+      if (send) send(channel, std::move(payload));
+    };
+    // All or nothing: a refused chord releases the ones this call grabbed.
+    Registrations fresh;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      auto existing = find(chords[i]);
+      if (existing != registrations_.end()) {
+        // Registering a held chord again moves its reports to the new channel.
+        (*existing)->text = texts[i];
+        (*existing)->report = reporter;
+        continue;
+      }
+      auto grab = x11::KeyGrab::acquire(display, chords[i].at(0).get<KeyCode>(), chords[i].at(1).get<unsigned>());
+      if (auto* reason = std::get_if<std::string>(&grab))
+        return InvokeResult::error(InvokeError::failed("accelerator \"" + texts[i] + "\" cannot be registered: " + *reason));
+      fresh.push_back(std::make_unique<Registration>(
+          Registration{texts[i], next_id_++, std::move(std::get<0>(grab)), reporter, false}));
+    }
+    if (!filter_) {
+      filter_ = std::make_unique<EventFilter>(&GlobalShortcutPlugin::on_x_event, this);
+      // Holding a key then gives repeated presses without releases, which we drop.
+      Bool supported = False;
+      XkbSetDetectableAutoRepeat(GDK_DISPLAY_XDISPLAY(display), True, &supported);
+    }
+    for (auto& reg : fresh) registrations_.push_back(std::move(reg));
+    return InvokeResult::ok();
+  }
+
+  InvokeResult unregister_chords(const Json& args) {
+    args::Reader r(args, "global_shortcut.unregister");
+    const auto texts = r.get<std::vector<std::string>>("shortcuts");
+    std::vector<Json> chords;
+    for (const auto& text : texts) {
+      auto chord = resolve(r, "shortcuts", text);
+      if (!chord.is_ok()) return chord;
+      chords.push_back(chord.value());
+    }
+    std::string missing;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      auto it = find(chords[i]);
+      if (it == registrations_.end()) missing += (missing.empty() ? "\"" : ", \"") + texts[i] + "\"";
+      else registrations_.erase(it);
+    }
+    if (!missing.empty()) return InvokeResult::error(InvokeError::failed("accelerator " + missing + " is not registered"));
+    return InvokeResult::ok();
+  }
+
+  static GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GlobalShortcutPlugin*>(data);
+    const auto* e = static_cast<const XEvent*>(native);
+    if (e->type != KeyPress && e->type != KeyRelease) return GDK_FILTER_CONTINUE;
+    const auto& key = e->xkey;
+    for (auto& reg : self->registrations_) {
+      if (key.keycode != reg->grab->code()) continue;
+      if (e->type == KeyPress) {
+        if ((key.state & chord_modifier_mask) != reg->grab->modifiers()) continue;
+        if (reg->down) return GDK_FILTER_REMOVE;  // auto-repeat while held
+        reg->down = true;
+        report(*reg, "Pressed");
+        return GDK_FILTER_REMOVE;
+      }
+      // The modifiers are often released first: a release matches on the key alone.
+      if (!reg->down) continue;
+      reg->down = false;
+      report(*reg, "Released");
+      return GDK_FILTER_REMOVE;
+    }
+    return GDK_FILTER_CONTINUE;
+  }
+
+  static void report(const Registration& reg, const char* state) {
+    auto send = reg.report;  // the page may unregister while it handles the report
+    send(Json{{"shortcut", reg.text}, {"id", reg.id}, {"state", state}});
+  }
+
+  std::unique_ptr<EventFilter> filter_;  // installed with the first registration
+  Registrations registrations_;
+  std::int64_t next_id_ = 1;
+};
+
+}  // namespace
+
+std::shared_ptr<Plugin> make_global_shortcut_plugin() { return std::make_shared<GlobalShortcutPlugin>(); }
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+#pragma once
+// A passive grab of one key chord on the root window, whatever the state of the
+// CapsLock and NumLock modifiers: four X grabs that are held together or not at all.
+#include "glib_handles.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace shell::x11 {
+
+class KeyGrab {
+ public:
+  // Gives the grab, or the reason it could not be taken; a failed attempt leaves
+  // none of the four grabs behind.
+  static std::variant<std::unique_ptr<KeyGrab>, std::string> acquire(GdkDisplay* display, KeyCode code,
+                                                                     unsigned modifiers);
+  KeyGrab(const KeyGrab&) = delete;
+  KeyGrab& operator=(const KeyGrab&) = delete;
+  ~KeyGrab();
+
+  KeyCode code() const { return code_; }
+  unsigned modifiers() const { return modifiers_; }
+
+  // The CapsLock and NumLock bits, which a chord ignores.
+  static unsigned lock_mask(Display* display);
+
+ private:
+  KeyGrab(glib::Ref<GdkDisplay> display, KeyCode code, unsigned modifiers);
+  static void ungrab_all(GdkDisplay* display, KeyCode code, unsigned modifiers);
+
+  glib::Ref<GdkDisplay> display_;
+  KeyCode code_;
+  unsigned modifiers_;
+};
+
+}  // namespace shell::x11

@@ -1,0 +1,40 @@
+#include <shell/navigation.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace shell {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Our origin only when the address is exactly scheme://host followed by a path,
+// query or fragment: no user part, no port.
+bool is_own_origin(std::string_view uri, std::string_view scheme, std::string_view host) {
+  auto colon = uri.find(':');
+  if (colon == std::string_view::npos || !iequals(uri.substr(0, colon), scheme)) return false;
+  auto rest = uri.substr(colon + 1);
+  if (rest.substr(0, 2) != "//") return false;
+  rest.remove_prefix(2);
+  auto end = rest.find_first_of("/?#");
+  auto authority = rest.substr(0, end);
+  return iequals(authority, host);
+}
+
+}  // namespace
+
+NavigationDecision decide_navigation(const NavigationRequest& request, std::string_view scheme, std::string_view host,
+                                     const UrlScope& scope) {
+  if (request.new_window) return scope.admits(request.uri) ? NavigationDecision::open_externally : NavigationDecision::refuse;
+  if (is_own_origin(request.uri, scheme, host)) return NavigationDecision::allow;
+  if (request.main_frame && scope.admits(request.uri)) return NavigationDecision::open_externally;
+  return NavigationDecision::refuse;
+}
+
+}  // namespace shell

@@ -1,0 +1,120 @@
+// The event registry and the "event" plugin on top of it.
+#include <shell/events.hpp>
+#include <shell/page_script.hpp>
+#include <shell/permissions.hpp>
+#include <shell/router.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using shell::Json;
+
+struct Delivered {
+  std::string webview;
+  std::int64_t handler;
+  Json message;
+  bool operator==(const Delivered&) const = default;
+};
+
+struct EventsTest : ::testing::Test {
+  std::vector<Delivered> delivered;
+  std::shared_ptr<shell::EventRegistry> registry = std::make_shared<shell::EventRegistry>(
+      [this](std::string_view view, std::int64_t handler, const Json& message) {
+        delivered.push_back({std::string(view), handler, message});
+      });
+};
+
+TEST_F(EventsTest, EmitReachesEverySubscriptionOfTheNameInOrder) {
+  auto a = registry->listen("main", "mouse-side-button", 7);
+  auto b = registry->listen("other", "mouse-side-button", 3);
+  registry->listen("main", "something-else", 9);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(registry->emit("mouse-side-button", 2), 2u);
+  EXPECT_EQ(delivered, (std::vector<Delivered>{
+                           {"main", 7, {{"event", "mouse-side-button"}, {"id", a}, {"payload", 2}}},
+                           {"other", 3, {{"event", "mouse-side-button"}, {"id", b}, {"payload", 2}}},
+                       }));
+  EXPECT_EQ(registry->emit("nobody-listens", 1), 0u);
+}
+
+TEST_F(EventsTest, UnlistenEndsOnlyTheCallersOwnSubscription) {
+  auto a = registry->listen("main", "e", 1);
+  EXPECT_FALSE(registry->unlisten("other", "e", a));   // another page's id
+  EXPECT_FALSE(registry->unlisten("main", "f", a));    // wrong event
+  EXPECT_TRUE(registry->unlisten("main", "e", a));
+  EXPECT_FALSE(registry->unlisten("main", "e", a));    // already ended
+  EXPECT_EQ(registry->emit("e", nullptr), 0u);
+  auto b = registry->listen("main", "e", 1);
+  EXPECT_GT(b, a);  // ids are never reused
+}
+
+TEST_F(EventsTest, ForgettingAWebViewDropsItsSubscriptions) {
+  registry->listen("main", "e", 1);
+  registry->listen("other", "e", 2);
+  registry->forget_webview("main");
+  registry->emit("e", "x");
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].webview, "other");
+}
+
+TEST_F(EventsTest, DeliveryThatSubscribesAgainDoesNotDisturbTheEmission) {
+  registry = std::make_shared<shell::EventRegistry>([&](std::string_view, std::int64_t handler, const Json&) {
+    delivered.push_back({"", handler, nullptr});
+    registry->listen("main", "e", handler + 100);
+  });
+  registry->listen("main", "e", 1);
+  registry->listen("main", "e", 2);
+  EXPECT_EQ(registry->emit("e", nullptr), 2u);
+  EXPECT_EQ(registry->size(), 4u);
+}
+
+TEST_F(EventsTest, PluginListensUnlistensAndEmitsForTheCallingWebView) {
+  shell::PermissionSet permissions;
+  for (const char* op : {"event.listen", "event.unlisten", "event.emit"})
+    permissions.grant(op, shell::Grant{{"main"}, {}, shell::Origin::local});
+  shell::Router router(permissions, {});
+  router.add_plugin(shell::make_event_plugin(registry));
+  shell::Caller caller{"main", "view-1", shell::Origin::local};
+  shell::InvokeContext ctx{caller, permissions, {}};
+
+  auto id = router.handle_message(R"({"cmd":"event.listen","args":{"event":"mouse-side-button","handler":5}})", ctx);
+  ASSERT_TRUE(id.is_ok()) << id.error().message;
+  ASSERT_TRUE(router.handle_message(R"({"cmd":"event.emit","args":{"event":"mouse-side-button","payload":1}})", ctx).is_ok());
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0], (Delivered{"view-1", 5, {{"event", "mouse-side-button"}, {"id", id.value()}, {"payload", 1}}}));
+
+  const std::string unlisten = R"({"cmd":"event.unlisten","args":{"event":"mouse-side-button","eventId":)" + id.value().dump() + "}}";
+  EXPECT_TRUE(router.handle_message(unlisten, ctx).is_ok());
+  auto again = router.handle_message(unlisten, ctx);
+  ASSERT_FALSE(again.is_ok());
+  EXPECT_EQ(again.error().message, "no subscription " + id.value().dump() + " to event `mouse-side-button` in this page");
+
+  struct Bad {
+    const char* message;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {R"({"cmd":"event.listen","args":{"event":"a b","handler":5}})", "invalid args `event` for command `event.listen`"},
+      {R"({"cmd":"event.listen","args":{"event":"","handler":5}})", "invalid args `event` for command `event.listen`"},
+      {R"({"cmd":"event.listen","args":{"event":"e","handler":0}})", "invalid args `handler` for command `event.listen`"},
+      {R"({"cmd":"event.listen","args":{"event":"e","handler":"5"}})", "invalid args `handler` for command `event.listen`"},
+      {R"({"cmd":"event.unlisten","args":{"event":"e"}})", "invalid args `eventId` for command `event.unlisten`"},
+  };
+  for (const auto& b : bad) {
+    auto r = router.handle_message(b.message, ctx);
+    ASSERT_FALSE(r.is_ok()) << b.message;
+    EXPECT_EQ(r.error().message.rfind(b.error, 0), 0u) << r.error().message;
+  }
+  EXPECT_EQ(registry->size(), 0u);
+}
+
+TEST(IpcPageScript, CallbackScriptCarriesThePayloadAsAsciiJson) {
+  EXPECT_EQ(shell::callback_script(12, Json{{"state", "Pressed"}}),
+            R"(window.__shellBridge&&window.__shellBridge.runCallback(12,{"state":"Pressed"}))");
+  // A line separator would end a string literal in older script engines; bad UTF-8 must not throw.
+  EXPECT_EQ(shell::callback_script(1, Json("a\u2028b\xff")),
+            R"(window.__shellBridge&&window.__shellBridge.runCallback(1,"a\u2028b\ufffd"))");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The opener hands on only what the URL scope admits, and says why it refuses.
+#include <shell/permissions.hpp>
+#include <shell/services.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using shell::Json;
+
+struct OpenerTest : ::testing::Test {
+  std::vector<std::string> launched;
+  std::optional<std::string> launch_error;
+  std::shared_ptr<shell::Plugin> opener = shell::make_opener_plugin([this](const std::string& uri) {
+    launched.push_back(uri);
+    return launch_error;
+  });
+  shell::PermissionSet permissions;
+  shell::Caller caller{"main", "main", shell::Origin::local};
+
+  OpenerTest() { permissions.set_url_scope({{"https://*"}, {}}); }
+
+  shell::InvokeResult open(const Json& args, std::string_view command = "open_url") {
+    shell::InvokeContext ctx{caller, permissions, {}};
+    return *opener->handle(command, args, ctx);
+  }
+};
+
+TEST_F(OpenerTest, OpensHttpsAddressesAndRefusesOthersByName) {
+  EXPECT_TRUE(open({{"url", "https://ko-fi.com/kestrava"}}).is_ok());
+  auto refused = open({{"url", "mailto:someone@example.org"}});
+  ASSERT_FALSE(refused.is_ok());
+  EXPECT_EQ(refused.error().message, "opening \"mailto:someone@example.org\" is not allowed by the URL scope");
+  EXPECT_EQ(launched, std::vector<std::string>{"https://ko-fi.com/kestrava"});
+}
+
+TEST_F(OpenerTest, ReportsTheHandlersFailure) {
+  launch_error = "no application is registered for https";
+  auto r = open({{"url", "https://a.example/"}});
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error().message, "cannot open \"https://a.example/\": no application is registered for https");
+}
+
+TEST_F(OpenerTest, PathsBecomeFileAddresses) {
+  EXPECT_TRUE(open({{"path", "/tmp/a b.txt"}}, "open_path").is_ok());
+  EXPECT_TRUE(open({{"path", "/tmp/dir/file.txt"}}, "reveal_item_in_dir").is_ok());
+  EXPECT_EQ(launched, (std::vector<std::string>{"file:///tmp/a%20b.txt", "file:///tmp/dir"}));
+  EXPECT_FALSE(opener->handle("open_everything", Json::object(), {caller, permissions, {}}));
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The global shortcut service against a real X server of its own: grabs, press and
+// release reports from synthetic key events, and refusals that leave nothing grabbed.
+#include <gtest/gtest.h>
+#include <shell/args.hpp>
+#include <shell/permissions.hpp>
+#include <shell/services.hpp>
+
+// After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+using shell::Json;
+using namespace std::chrono_literals;
+
+// An Xvfb on a free display number, stopped with the test program.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class XServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    xvfb_ = std::make_unique<Xvfb>();
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    gdk_set_allowed_backends("x11");
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  }
+  void TearDown() override {
+    gdk_display_close(gdk_display_get_default());
+    xvfb_.reset();
+  }
+
+ private:
+  std::unique_ptr<Xvfb> xvfb_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
+
+struct DisplayClose {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
+
+// Errors of the other client's requests; GDK's handler is put back afterwards.
+int other_client_error = 0;
+int record_error(Display*, XErrorEvent* e) {
+  other_client_error = e->error_code;
+  return 0;
+}
+
+struct ShortcutGrabTest : ::testing::Test {
+  DisplayPtr other{XOpenDisplay(nullptr)};  // another program on the same X server
+  std::vector<std::pair<int, Json>> reports;
+  shell::PermissionSet permissions;
+  shell::Caller caller{"main", "main", shell::Origin::local};
+  std::shared_ptr<shell::Plugin> service = shell::make_global_shortcut_plugin();
+
+  KeyCode key(KeySym sym) { return XKeysymToKeycode(other.get(), sym); }
+
+  shell::InvokeResult call(std::string_view command, const Json& args) {
+    shell::InvokeContext ctx{caller, permissions, [this](int channel, Json payload) {
+                               reports.emplace_back(channel, std::move(payload));
+                             }};
+    try {
+      return *service->handle(command, args, ctx);
+    } catch (const shell::args::Error& e) {
+      return shell::InvokeResult::error(e.error());
+    }
+  }
+
+  void send_keys(std::initializer_list<std::pair<KeySym, bool>> keys) {
+    for (auto [sym, down] : keys) XTestFakeKeyEvent(other.get(), key(sym), down, CurrentTime);
+    XSync(other.get(), False);
+  }
+
+  // Runs GTK's loop until `count` reports came, or for `at_most`.
+  void pump(std::size_t count, std::chrono::milliseconds at_most = 3000ms) {
+    const auto end = std::chrono::steady_clock::now() + at_most;
+    while (reports.size() < count && std::chrono::steady_clock::now() < end) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
+  // True when another program can take all four lock variants of the chord.
+  bool chord_is_free(KeySym sym, unsigned modifiers) {
+    Display* d = other.get();
+    const unsigned num = XkbKeysymToModifiers(d, XK_Num_Lock);
+    other_client_error = 0;
+    auto previous = XSetErrorHandler(record_error);
+    for (unsigned lock : {0u, unsigned(LockMask), num, LockMask | num})
+      XGrabKey(d, key(sym), modifiers | lock, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    for (unsigned lock : {0u, unsigned(LockMask), num, LockMask | num})
+      XUngrabKey(d, key(sym), modifiers | lock, DefaultRootWindow(d));
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return other_client_error == 0;
+  }
+
+  void set_locks(unsigned mask) {
+    const unsigned all = LockMask | XkbKeysymToModifiers(other.get(), XK_Num_Lock);
+    XkbLockModifiers(other.get(), XkbUseCoreKbd, all, mask);
+    XSync(other.get(), False);
+  }
+
+  const Json chord = {{"shortcuts", {"CommandOrControl+Shift+H"}}, {"handler", 7}};
+};
+
+Json report(const char* state, std::int64_t id = 1) {
+  return {{"shortcut", "CommandOrControl+Shift+H"}, {"id", id}, {"state", state}};
+}
+
+TEST_F(ShortcutGrabTest, PressAndReleaseAreReportedOnceWhateverTheLockKeys) {
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(call("register", chord).is_ok());
+  EXPECT_EQ(call("is_registered", {{"shortcut", "Ctrl+Shift+h"}}).value(), true);
+  const unsigned numlock = XkbKeysymToModifiers(other.get(), XK_Num_Lock);
+  for (unsigned locks : {0u, unsigned(LockMask), numlock, LockMask | numlock}) {
+    SCOPED_TRACE("locks " + std::to_string(locks));
+    reports.clear();
+    set_locks(locks);
+    // Modifiers released before the key, as xdotool does.
+    send_keys({{XK_Control_L, true}, {XK_Shift_L, true}, {XK_h, true}, {XK_Shift_L, false}, {XK_Control_L, false},
+               {XK_h, false}});
+    pump(2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (std::pair<int, Json>{7, report("Pressed")}));
+    EXPECT_EQ(reports[1], (std::pair<int, Json>{7, report("Released")}));
+  }
+  set_locks(0);
+  reports.clear();
+  send_keys({{XK_Control_L, true}, {XK_h, true}, {XK_h, false}, {XK_Control_L, false}});  // another chord
+  pump(1, 300ms);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ShortcutGrabTest, HoldingTheChordGivesOnePress) {
+  ASSERT_TRUE(call("register", chord).is_ok());
+  send_keys({{XK_Control_L, true}, {XK_Shift_L, true}, {XK_h, true}});
+  pump(1);
+  // The server's auto-repeat runs while the key stays down; further presses too.
+  for (int i = 0; i < 5; ++i) send_keys({{XK_h, true}});
+  pump(2, 1200ms);
+  send_keys({{XK_h, false}, {XK_Shift_L, false}, {XK_Control_L, false}});
+  pump(2);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].second, report("Pressed"));
+  EXPECT_EQ(reports[1].second, report("Released"));
+}
+
+TEST_F(ShortcutGrabTest, AChordHeldByAnotherProgramIsRefusedAndNothingStaysGrabbed) {
+  // The other program holds only the NumLock variant, so three of our four grabs
+  // would succeed: all of them must be given back.
+  const unsigned numlock = XkbKeysymToModifiers(other.get(), XK_Num_Lock);
+  const unsigned mods = ControlMask | ShiftMask;
+  XGrabKey(other.get(), key(XK_h), mods | numlock, DefaultRootWindow(other.get()), False, GrabModeAsync, GrabModeAsync);
+  XSync(other.get(), False);
+
+  auto r = call("register", {{"shortcuts", {"Ctrl+Alt+J", "CommandOrControl+Shift+H"}}, {"handler", 7}});
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error().message,
+            "accelerator \"CommandOrControl+Shift+H\" cannot be registered: the key chord is already taken by another program");
+  EXPECT_EQ(call("is_registered", {{"shortcut", "CommandOrControl+Shift+H"}}).value(), false);
+  EXPECT_EQ(call("is_registered", {{"shortcut", "Ctrl+Alt+J"}}).value(), false);  // all or nothing
+
+  XUngrabKey(other.get(), key(XK_h), mods | numlock, DefaultRootWindow(other.get()));
+  XSync(other.get(), False);
+  EXPECT_TRUE(chord_is_free(XK_h, mods));
+  EXPECT_TRUE(chord_is_free(XK_j, ControlMask | Mod1Mask));
+}
+
+TEST_F(ShortcutGrabTest, UnregisterAndDestructionGiveTheChordBack) {
+  ASSERT_TRUE(call("register", chord).is_ok());
+  EXPECT_FALSE(chord_is_free(XK_h, ControlMask | ShiftMask));
+  ASSERT_TRUE(call("unregister", {{"shortcuts", {"CommandOrControl+Shift+H"}}}).is_ok());
+  EXPECT_TRUE(chord_is_free(XK_h, ControlMask | ShiftMask));
+  auto again = call("unregister", {{"shortcuts", {"CommandOrControl+Shift+H"}}});
+  ASSERT_FALSE(again.is_ok());
+  EXPECT_EQ(again.error().message, "accelerator \"CommandOrControl+Shift+H\" is not registered");
+
+  ASSERT_TRUE(call("register", chord).is_ok());
+  service.reset();
+  EXPECT_TRUE(chord_is_free(XK_h, ControlMask | ShiftMask));
+}
+
+TEST_F(ShortcutGrabTest, RegisteringAgainMovesReportsToTheNewChannel) {
+  ASSERT_TRUE(call("register", chord).is_ok());
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+Shift+H"}}, {"handler", 9}}).is_ok());
+  send_keys({{XK_Control_L, true}, {XK_Shift_L, true}, {XK_h, true}, {XK_h, false}, {XK_Shift_L, false},
+             {XK_Control_L, false}});
+  pump(2);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].first, 9);
+  EXPECT_EQ(reports[0].second["shortcut"], "Ctrl+Shift+H");
+}
+
+TEST_F(ShortcutGrabTest, BadRequestsAreRefusedWithoutGrabbing) {
+  struct Case {
+    Json args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{"shortcuts", {"Ctrl+Foo"}}, {"handler", 7}},
+       "invalid args `shortcuts` for command `global_shortcut.register`: invalid accelerator \"Ctrl+Foo\": unknown key \"Foo\""},
+      {{{"shortcuts", {""}}, {"handler", 7}},
+       "invalid args `shortcuts` for command `global_shortcut.register`: invalid accelerator \"\": it is empty"},
+      {{{"shortcuts", "Ctrl+H"}, {"handler", 7}},
+       "invalid args `shortcuts` for command `global_shortcut.register`: expected an array of strings, got a string"},
+      {{{"shortcuts", {"Ctrl+H"}}, {"handler", 0}},
+       "invalid args `handler` for command `global_shortcut.register`: expected a channel id (a positive integer)"},
+      {{{"shortcuts", {"Ctrl+H"}}},
+       "invalid args `handler` for command `global_shortcut.register`: missing required key"},
+  };
+  for (const auto& c : cases) {
+    auto r = call("register", c.args);
+    ASSERT_FALSE(r.is_ok());
+    EXPECT_EQ(r.error().message, c.message);
+  }
+  EXPECT_TRUE(chord_is_free(XK_h, ControlMask));
+}
+
+}  // namespace
