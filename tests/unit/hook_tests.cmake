@@ -18,3 +18,13 @@ velmoor_add_unit_test(NAME hook_x11_test
   SOURCES ${_hook_dir}/hook_x11_test.cpp ${_hook_dir}/hook_test_support.cpp ${_hook_dir}/hook_xvfb.cpp
   LIBS velmoor_hook PkgConfig::VELMOOR_HOOK_XTST
   SANITIZED_LIBS velmoor_hook_asan PkgConfig::VELMOOR_HOOK_XTST)
+
+# The Windows hook thread: cross-built with mingw and run under wine. The first start
+# of a wine prefix takes a while.
+find_package(nlohmann_json 3 REQUIRED)
+get_target_property(_hook_json_include nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES)
+list(GET _hook_json_include 0 _hook_json_include)
+add_test(NAME win32_hook
+  COMMAND ${_hook_dir}/../win32/run_under_wine.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/win32-hook
+          hook_win32_test ${_hook_json_include})
+set_tests_properties(win32_hook PROPERTIES LABELS "win32" TIMEOUT 900)

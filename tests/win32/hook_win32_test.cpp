@@ -1,0 +1,214 @@
+// The Windows mouse hook thread, driven through SendInput: presses of the extra
+// buttons reach mouse_hook_proc with the right button, are reported when watched,
+// and are passed on to the hook installed before ours.
+#include "app_handle_cell.hpp"
+#include "hook/hook_button.hpp"
+#include "hook/mouse_hook_proc.hpp"
+#include "hook/mouse_hook_thread.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The events the application would deliver to the page.
+class RecordingCore : public shell::detail::AppCore {
+ public:
+  bool emit(std::string_view event, shell::Json payload) override {
+    std::lock_guard lock(mutex_);
+    if (event == "mouse-side-button") payloads_.push_back(payload.is_number_unsigned() ? payload.get<int>() : -1);
+    else payloads_.push_back(-2);
+    return true;
+  }
+  std::vector<int> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(payloads_, {});
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex_);
+    return payloads_.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> payloads_;
+};
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// The next hook in the chain (installed before ours, so called after it): counts the
+// extra-button presses that were passed on, by button.
+std::atomic<int> passed_on[3];
+
+LRESULT CALLBACK observer_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code >= 0 && wparam == WM_XBUTTONDOWN) {
+    const auto which = HIWORD(reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)->mouseData);
+    if (which == XBUTTON1 || which == XBUTTON2) ++passed_on[which];
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// A thread with its own hook and message loop; ended by a quit message.
+class HookThread {
+ public:
+  explicit HookThread(std::function<void()> body) {
+    thread_ = std::thread([this, body = std::move(body)] {
+      MSG message;
+      PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // make the queue
+      id_ = GetCurrentThreadId();
+      body();
+      ended_ = true;
+    });
+    wait_until([this] { return id_.load() != 0; }, 5s);
+  }
+  HookThread(const HookThread&) = delete;
+  HookThread& operator=(const HookThread&) = delete;
+  ~HookThread() {
+    quit();
+    thread_.join();
+  }
+  void quit() { PostThreadMessageW(id_, WM_QUIT, 0, 0); }
+  bool ended() const { return ended_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> id_{0};
+  std::atomic<bool> ended_{false};
+};
+
+void observer_loop(std::atomic<bool>& installed) {
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, observer_proc, nullptr, 0);
+  installed = hook != nullptr;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+  }
+  if (hook) UnhookWindowsHookEx(hook);
+}
+
+void send_extra_buttons(std::initializer_list<std::pair<DWORD, WORD>> actions) {
+  std::vector<INPUT> inputs;
+  for (const auto& [flags, which] : actions) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    in.mi.mouseData = which;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void click(WORD which) { send_extra_buttons({{MOUSEEVENTF_XDOWN, which}, {MOUSEEVENTF_XUP, which}}); }
+
+int passed_on_total() { return passed_on[XBUTTON1] + passed_on[XBUTTON2]; }
+
+int failures = 0;
+void check(bool ok, const char* what) {
+  std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what);
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+std::string describe(const std::vector<int>& v) {
+  std::string s = "[";
+  for (int x : v) s += std::to_string(x) + " ";
+  return s + "]";
+}
+
+}  // namespace
+
+int main() {
+  auto core = std::make_shared<RecordingCore>();
+  velmoor::APP_HANDLE.fill(shell::AppHandle(core));
+
+  std::atomic<bool> observer_installed{false};
+  HookThread observer([&] { observer_loop(observer_installed); });
+  if (!wait_until([&] { return observer_installed.load(); }, 10s)) {
+    std::puts("FAIL: the observing hook could not be installed");
+    return 2;
+  }
+
+  HookThread hook([] { velmoor::mouse_hook_thread(); });
+
+  // The hook is in place once a watched press is reported; until then presses only
+  // reach the observer.
+  velmoor::HOOK_BUTTON.store(1);
+  const bool ready = wait_until(
+      [&] {
+        click(XBUTTON1);
+        return wait_until([&] { return core->count() > 0; }, 200ms);
+      },
+      20s);
+  check(ready && !hook.ended(), "mouse_hook_thread installed its hook");
+  if (!ready) return 1;
+  Sleep(100);
+  core->take();
+
+  // Each watched value against a back and a forward press (with releases).
+  struct Case {
+    std::uint8_t watched;
+    std::vector<int> expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, {1}, "watching 1: the back press is reported with 1, the forward press is not"},
+      {2, {2}, "watching 2: the forward press is reported with 2, the back press is not"},
+      {0, {}, "watching 0: no press is reported"},
+      {7, {}, "watching 7: no press is reported"},
+  };
+  for (const Case& c : cases) {
+    velmoor::HOOK_BUTTON.store(c.watched);
+    const int before1 = passed_on[XBUTTON1], before2 = passed_on[XBUTTON2];
+    click(XBUTTON1);
+    click(XBUTTON2);
+    const bool through = wait_until(
+        [&] { return passed_on[XBUTTON1] == before1 + 1 && passed_on[XBUTTON2] == before2 + 1; }, 10s);
+    check(through, "both presses were passed on to the next hook, each with its own button");
+    const auto got = core->take();
+    check(got == c.expected, c.what);
+    if (got != c.expected) std::printf("  reported: %s\n", describe(got).c_str());
+  }
+
+  velmoor::HOOK_BUTTON.store(2);
+  const int before = passed_on_total();
+  click(XBUTTON2);
+  click(XBUTTON2);
+  wait_until([&] { return passed_on_total() == before + 2; }, 10s);
+  check(core->take() == std::vector<int>{2, 2}, "two quick presses give two events");
+
+  // A negative hook code is passed on without a look at the record.
+  velmoor::HOOK_BUTTON.store(1);
+  MSLLHOOKSTRUCT record{};
+  record.mouseData = MAKELONG(0, XBUTTON1);
+  velmoor::mouse_hook_proc(-1, WM_XBUTTONDOWN, reinterpret_cast<LPARAM>(&record));
+  check(core->take().empty(), "a negative hook code gives no event");
+  velmoor::mouse_hook_proc(0, WM_XBUTTONDOWN, reinterpret_cast<LPARAM>(&record));
+  check(core->take() == std::vector<int>{1}, "the same record with hook code 0 gives the event");
+
+  // A quit message ends the loop; the hook is removed with it.
+  hook.quit();
+  check(wait_until([&] { return hook.ended(); }, 10s), "a quit message ends mouse_hook_thread");
+  const int after_quit = passed_on_total();
+  click(XBUTTON1);
+  wait_until([&] { return passed_on_total() == after_quit + 1; }, 10s);
+  Sleep(100);
+  check(core->take().empty(), "after the thread ended its hook reports nothing");
+
+  std::printf("%s\n", failures == 0 ? "ALL PASS" : "SOME FAILED");
+  return failures == 0 ? 0 : 1;
+}
