@@ -210,6 +210,11 @@ describe("angle", () => {
     fireEvent.input(b.angleField(), { target: { value: "-12.5" } });
     expect(b.model.angle()).toBe(-12.5);
     expect(b.angleField().value).toBe("-12.5");
+
+    fireEvent.input(b.angleField(), { target: { value: "045" } });
+    expect(b.angleField().value).toBe("045"); // not rewritten while typing
+    fireEvent.change(b.angleField());
+    expect(b.angleField().value).toBe("45");
   });
 });
 
