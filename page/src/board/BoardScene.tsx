@@ -14,15 +14,16 @@ function cellOfTarget(target: EventTarget | null): RowCol | undefined {
 
 export function BoardScene(props: { model: BoardModel }) {
   const m = props.model;
-  const cellStroke = () => (m.overlayLook() ? "#ffffff40" : "#18181b");
   const diamondAt = (p: ScreenPoint) => diamondPoints(p.x, p.y, m.tileSize().width, m.tileSize().height);
 
   // Rebuilt only when the cells, the calibration or the tile size change.
+  // The stroke goes with the look, which changes only along with the drawn cells.
   const cellItems = createMemo(() => {
     const { width, height } = m.tileSize();
+    const stroke = m.overlayLook() ? "#ffffff40" : "#18181b";
     return m.drawnCells().map((cell) => {
       const c = m.cellCentre(cell)!;
-      return { cell, points: diamondPoints(c.x, c.y, width, height) };
+      return { cell, stroke, points: diamondPoints(c.x, c.y, width, height) };
     });
   });
 
@@ -73,7 +74,7 @@ export function BoardScene(props: { model: BoardModel }) {
               data-col={item.cell.col}
               points={item.points}
               fill={m.cellFill(item.cell)}
-              stroke={cellStroke()}
+              stroke={item.stroke}
               stroke-width="0.5"
               class="cursor-pointer transition-colors"
             />
