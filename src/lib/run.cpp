@@ -4,11 +4,13 @@
 #include "command_table.hpp"
 #include "context.hpp"
 #include "fatal.hpp"
+#include "hook/mouse_hook_thread.hpp"
 #include "services.hpp"
 #include "stack_thread.hpp"
 
 #include <exception>
 #include <string>
+#include <thread>
 
 namespace velmoor {
 
@@ -46,7 +48,11 @@ void run() {
 std::optional<std::string> on_setup(shell::App& app) {
   shell::AppHandle handle = app.handle();  // 1
   APP_HANDLE.fill(std::move(handle));      // 2: a second fill is discarded
-  // 3: the mouse hook's thread starts here.
+  try {                                    // 3: detached, never joined
+    std::thread(mouse_hook_thread).detach();
+  } catch (const std::exception& e) {
+    fatal(std::string("unable to start the mouse hook thread: ") + e.what());
+  }
   return std::nullopt;                     // 4
 }
 
