@@ -8,10 +8,11 @@ PACKAGES=(
   cmake g++ make pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxi-dev libxtst-dev
   libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev zlib1g-dev
   # page build and browser tests
   nodejs npm chromium
   # desktop tests under a virtual display
-  xvfb openbox xdotool x11-utils xcompmgr libgl1-mesa-dri
+  xvfb openbox xdotool x11-utils x11-apps xcompmgr libgl1-mesa-dri
   webkit2gtk-driver python3 python3-selenium
   # Windows cross build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
