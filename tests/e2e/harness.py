@@ -1,0 +1,357 @@
+"""Desktop test harness: a private X display with a window manager, the host
+started alone or under WebDriver, and the X tools that read its windows.
+
+Each test gets its own display (Xvfb -displayfd picks a free number) and its
+own XDG directories, so tests may run in parallel. Typical use:
+
+    class MyTest(harness.HostTestCase):
+        def test_x(self):
+            session = self.start_driven()          # WebDriver session on the host
+            session.wait_for_page()
+            wid = self.display.find_window("Velmoor Overlay")
+            ...
+
+Environment (set by CTest): VELMOOR_HOST, the executable; VELMOOR_ARTIFACTS,
+a folder for screenshots and logs.
+"""
+import os
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.support.ui import WebDriverWait
+
+HOST = os.environ.get("VELMOOR_HOST", "")
+ARTIFACTS = os.environ.get("VELMOOR_ARTIFACTS", tempfile.gettempdir())
+APP_NAME = "velmoor-overlay"  # what the host tells a WebDriver client its browser is called
+TITLE = "Velmoor Overlay"
+
+
+def wait_until(predicate, timeout=20.0, interval=0.1, what="condition"):
+    """Polls `predicate` until it gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def _stop(proc, timeout=5.0):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait(timeout)
+
+
+class VirtualDisplay:
+    """Xvfb on a free display number, with openbox (and optionally xcompmgr)."""
+
+    def __init__(self, width=1280, height=800, compositor=False, log_dir=None):
+        self.width, self.height = width, height
+        self.compositor = compositor
+        self.log_dir = log_dir or tempfile.gettempdir()
+        self.procs = []
+        self.name = None
+
+    def start(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or xvfb.poll() is not None:
+                os.close(read_fd)
+                raise RuntimeError("Xvfb did not start")
+            ready, _, _ = select.select([read_fd], [], [], 0.5)
+            if ready:
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_fd)
+        self.name = ":" + number.decode().strip()
+        with open(os.path.join(self.log_dir, "openbox.log"), "wb") as wm_log:
+            self.procs.append(subprocess.Popen(["openbox"], env=self.env(), stdout=wm_log, stderr=wm_log))
+        wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                   what="openbox to manage the display")
+        if self.compositor:
+            self.procs.append(subprocess.Popen(["xcompmgr"], env=self.env(),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return self
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            _stop(proc)
+        self.procs.clear()
+
+    def env(self, base=None):
+        env = dict(base if base is not None else os.environ)
+        env["DISPLAY"] = self.name
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def run(self, args, check=True, timeout=30):
+        result = subprocess.run(args, env=self.env(), capture_output=True, text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{args} failed ({result.returncode}): {result.stderr}")
+        return result.stdout
+
+    # --- windows -------------------------------------------------------------
+    def find_windows(self, title):
+        """Visible windows whose title is exactly `title`."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], check=False)
+        return [int(line) for line in out.split()]
+
+    def find_window(self, title=TITLE, timeout=30):
+        return wait_until(lambda: (self.find_windows(title) or [None])[0], timeout, what=f"window {title!r}")
+
+    def window_info(self, wid):
+        """xwininfo's fields: width, height, depth, x, y (absolute, of the inner area)."""
+        out = self.run(["xwininfo", "-id", str(wid)])
+        fields = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            fields[key.strip()] = value.strip()
+        return {
+            "width": int(fields["Width"]), "height": int(fields["Height"]), "depth": int(fields["Depth"]),
+            "x": int(fields["Absolute upper-left X"]), "y": int(fields["Absolute upper-left Y"]),
+            "map_state": fields.get("Map State", ""),
+        }
+
+    def window_property(self, wid, name):
+        return self.run(["xprop", "-id", str(wid), name], check=False)
+
+    def net_wm_state(self, wid):
+        out = self.window_property(wid, "_NET_WM_STATE")
+        _, _, atoms = out.partition("=")
+        return [a.strip() for a in atoms.split(",") if a.strip()]
+
+    def active_window(self):
+        out = self.run(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out else None
+
+    def resize(self, wid, width, height):
+        self.run(["xdotool", "windowsize", str(wid), str(width), str(height)])
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def activate(self, wid):
+        self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False, timeout=10)
+
+    # --- pictures ------------------------------------------------------------
+    def screenshot(self, path):
+        """The whole screen, decorations included, as a PNG."""
+        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, check=True).stdout
+        write_png(path, *xwd_to_rgb(raw))
+        return path
+
+
+def xwd_to_rgb(data):
+    """Decodes a TrueColor/DirectColor XWD dump into (width, height, rgb bytes)."""
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height = header[0], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    red_mask, green_mask, blue_mask = header[14], header[15], header[16]
+    ncolors = header[19]
+    # With a 32-bit visual on screen xwd packs 24-bit pixels in 3 bytes (lines stay padded).
+    step = bits_per_pixel // 8
+    if step not in (3, 4):
+        raise ValueError(f"unsupported xwd layout: {header}")
+    pixels = data[header_size + ncolors * 12:]
+    order = "little" if byte_order == 0 else "big"
+    # DirectColor: each channel's value indexes the colormap (16-bit entries).
+    colormap = None
+    if header[13] == 5 and ncolors:
+        colormap = [struct.unpack(">IHHHBB", data[header_size + i * 12: header_size + (i + 1) * 12])
+                    for i in range(ncolors)]
+
+    def shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    rgb = bytearray()
+    for y in range(height):
+        row = pixels[y * bytes_per_line: y * bytes_per_line + width * step]
+        for i in range(0, width * step, step):
+            value = int.from_bytes(row[i:i + step], order)
+            r, g, b = (value & red_mask) >> rs, (value & green_mask) >> gs, (value & blue_mask) >> bs
+            if colormap:
+                r, g, b = colormap[r][1] >> 8, colormap[g][2] >> 8, colormap[b][3] >> 8
+            rgb += bytes((r, g, b))
+    return width, height, bytes(rgb)
+
+
+def write_png(path, width, height, rgb):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    raw = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+class UserDirs:
+    """Private XDG data, config, cache and runtime folders: a fresh user."""
+
+    def __init__(self, root):
+        self.root = root
+        self.data = os.path.join(root, "data")
+        self.config = os.path.join(root, "config")
+        self.cache = os.path.join(root, "cache")
+        self.runtime = os.path.join(root, "runtime")
+        for d in (self.data, self.config, self.cache, self.runtime):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(self.runtime, 0o700)
+
+    def apply(self, env):
+        env.update(XDG_DATA_HOME=self.data, XDG_CONFIG_HOME=self.config, XDG_CACHE_HOME=self.cache,
+                   XDG_RUNTIME_DIR=self.runtime, NO_AT_BRIDGE="1")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        return env
+
+
+class HostProcess:
+    """The host started directly, for what WebDriver would hide: its exit status and its stderr."""
+
+    def __init__(self, exe, env, args=(), log_path=None):
+        self.log_path = log_path
+        self.stderr_path = (log_path or tempfile.mktemp()) + ".stderr"
+        self._out = open(log_path or os.devnull, "wb")
+        self._err = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([exe, *args], env=env, stdin=subprocess.DEVNULL, stdout=self._out,
+                                     stderr=self._err)
+
+    def wait(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        finally:
+            self._out.close()
+            self._err.close()
+
+    def stderr(self):
+        with open(self.stderr_path, "r", errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        _stop(self.proc)
+        self._out.close()
+        self._err.close()
+
+
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class DrivenHost:
+    """The host launched by WebKitWebDriver with --automation, and its session."""
+
+    def __init__(self, exe, env, log_path, args=()):
+        self.port = _free_port()
+        self._log = open(log_path, "ab")
+        self.driver_proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                            stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
+        wait_until(self._listening, 20, what="WebKitWebDriver to listen")
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = exe
+        options.add_argument("--automation")
+        for a in args:
+            options.add_argument(a)
+        options.set_capability("browserName", APP_NAME)
+        self.driver = webdriver.Remote(command_executor=f"http://127.0.0.1:{self.port}", options=options)
+
+    def _listening(self):
+        if self.driver_proc.poll() is not None:
+            raise AssertionError("WebKitWebDriver ended early")
+        with socket.socket() as s:
+            return s.connect_ex(("127.0.0.1", self.port)) == 0
+
+    def wait_for_page(self, timeout=30):
+        """Waits until the document has loaded and the board has been drawn."""
+        WebDriverWait(self.driver, timeout).until(
+            lambda d: d.execute_script("return document.readyState === 'complete' && "
+                                       "document.querySelectorAll('#app *').length > 0"))
+
+    def script(self, source, *args):
+        return self.driver.execute_script(source, *args)
+
+    def async_script(self, source, *args):
+        """`source` ends by calling `done(value)`; gives that value."""
+        return self.driver.execute_async_script("const done = arguments[arguments.length - 1];\n" + source, *args)
+
+    def invoke(self, cmd, args=None):
+        """One command call through the page's bridge: {'ok': value} or {'error': text}."""
+        return self.async_script(
+            "window.__shellBridge.invoke(arguments[0], arguments[1])"
+            ".then(v => done({ok: v === undefined ? null : v}), e => done({error: String(e && e.message || e)}));",
+            cmd, args or {})
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            try:
+                self.driver_proc.wait(10)
+            except subprocess.TimeoutExpired:
+                _stop(self.driver_proc)
+            self._log.close()
+
+
+class HostTestCase(unittest.TestCase):
+    """A display, a fresh user and cleanup of everything a test starts."""
+
+    compositor = False
+
+    def setUp(self):
+        if not HOST or not os.path.exists(HOST):
+            self.fail("VELMOOR_HOST must name the built executable")
+        self.work = tempfile.mkdtemp(prefix="velmoor-e2e-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.artifacts = os.path.join(ARTIFACTS, self.id().split(".")[-2], self._testMethodName)
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.display = VirtualDisplay(compositor=self.compositor, log_dir=self.artifacts).start()
+        self.addCleanup(self.display.stop)
+        self.user = UserDirs(os.path.join(self.work, "user"))
+
+    def host_env(self):
+        return self.user.apply(self.display.env())
+
+    def start_driven(self, exe=None, args=()):
+        session = DrivenHost(exe or HOST, self.host_env(), os.path.join(self.artifacts, "webdriver.log"), args)
+        self.addCleanup(self._quit_quietly, session)
+        return session
+
+    def start_plain(self, exe=None, args=(), env=None):
+        host = HostProcess(exe or HOST, env if env is not None else self.host_env(), args,
+                           os.path.join(self.artifacts, f"host-{len(os.listdir(self.artifacts))}.log"))
+        self.addCleanup(host.stop)
+        return host
+
+    @staticmethod
+    def _quit_quietly(session):
+        try:
+            session.quit()
+        except Exception:
+            pass

@@ -1,0 +1,115 @@
+"""The host as a user meets it: its window, its page from the embedded assets,
+storage kept between runs, and how it ends."""
+import os
+import shutil
+import signal
+import time
+import unittest
+import uuid
+
+import harness
+from harness import TITLE, wait_until
+
+
+class WindowForm(harness.HostTestCase):
+    def test_main_window_at_start(self):
+        host = self.start_plain()
+        wid = self.display.find_window(TITLE)
+
+        info = wait_until(lambda: (lambda i: i if (i["width"], i["height"]) == (420, 560) else None)(
+            self.display.window_info(wid)), 10, what="the 420 x 560 inner size")
+        self.assertEqual(info["depth"], 32, "an RGBA visual, for the see-through background")
+        self.assertIn("_NET_WM_STATE_ABOVE", self.display.net_wm_state(wid))
+        # Decorated: openbox put a frame around it, so the client sits below a title bar.
+        self.assertGreater(info["y"], 0)
+        # The compiled-in 32 x 32 icon is on the window.
+        self.assertIn("Icon (32 x 32)", self.display.window_property(wid, "_NET_WM_ICON"))
+        self.assertEqual(self.display.active_window(), wid, "focused at start")
+        self.display.screenshot(os.path.join(self.artifacts, "window-at-start.png"))
+
+        # The user cannot shrink it below 320 x 400, but can make it larger.
+        self.display.resize(wid, 100, 100)
+        wait_until(lambda: (self.display.window_info(wid)["width"], self.display.window_info(wid)["height"])
+                   == (320, 400), 10, what="the minimum size")
+        self.display.resize(wid, 500, 650)
+        wait_until(lambda: (self.display.window_info(wid)["width"], self.display.window_info(wid)["height"])
+                   == (500, 650), 10, what="a larger size")
+        self.assertIsNone(host.proc.poll())
+
+
+class Lifecycle(harness.HostTestCase):
+    def test_closing_the_window_ends_the_process_with_status_0(self):
+        host = self.start_plain()
+        wid = self.display.find_window(TITLE)
+        time.sleep(1)  # let the page start loading: closing mid-load is the harder case
+        self.display.activate(wid)
+        self.display.key("alt+F4")  # openbox's close: a WM_DELETE_WINDOW like the title bar's button
+        self.assertEqual(host.wait(30), 0, host.stderr())
+
+    def test_no_display_is_fatal_with_status_101(self):
+        env = self.host_env()
+        env.pop("DISPLAY", None)
+        host = self.start_plain(env=env)
+        self.assertEqual(host.wait(30), 101)
+        lines = host.stderr().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("cannot open display", lines[0])
+
+    def test_unreachable_display_names_it(self):
+        env = self.host_env()
+        env["DISPLAY"] = ":4711"
+        host = self.start_plain(env=env)
+        self.assertEqual(host.wait(30), 101)
+        self.assertIn("cannot open display: :4711", host.stderr())
+
+
+class EmbeddedPage(harness.HostTestCase):
+    def test_page_comes_from_the_executable_alone(self):
+        # A copy of the executable in a folder of its own, started from there:
+        # no page file lies anywhere near it.
+        alone = os.path.join(self.work, "bin")
+        os.makedirs(alone)
+        exe = shutil.copy2(harness.HOST, os.path.join(alone, "velmoor-overlay"))
+        session = self.start_driven(exe=exe)
+        session.wait_for_page()
+
+        href = session.script("return location.href")
+        self.assertTrue(href.startswith("velmoor://localhost/"), href)
+        self.assertEqual(session.driver.title, TITLE)
+        # The board: 560 cells drawn from the page's scripts, styled by its sheet.
+        cells = wait_until(lambda: session.script("return document.querySelectorAll('svg polygon').length") >= 560,
+                           20, what="the board's cells")
+        self.assertTrue(cells)
+        self.assertTrue(session.script(
+            "return [...document.styleSheets].some(s => s.href && s.href.startsWith('velmoor://localhost/assets/'))"))
+        # Every script, style sheet and preloaded module is addressed on our origin.
+        resources = session.script(
+            "return [...document.querySelectorAll('script[src], link[href]')].map(e => e.src || e.href)")
+        self.assertTrue(resources)
+        for name in resources:
+            self.assertTrue(name.startswith("velmoor://localhost/"), name)
+        # An address inside the origin that names no file gives the page again.
+        status = session.async_script(
+            "fetch('/assets/no-such-file.js').then(r => r.text().then(t => "
+            "done([r.status, r.headers.get('content-type'), t.includes('<div id=\"app\">')])))")
+        self.assertEqual(status, [200, "text/html", True])
+
+        session.driver.get_screenshot_as_file(os.path.join(self.artifacts, "page.png"))
+        self.display.screenshot(os.path.join(self.artifacts, "screen.png"))
+
+    def test_local_storage_survives_a_restart(self):
+        value = uuid.uuid4().hex
+        first = self.start_driven()
+        first.wait_for_page()
+        first.script("localStorage.setItem('e2e-probe', arguments[0])", value)
+        first.quit()
+        self.assertTrue(os.path.isdir(os.path.join(self.user.data, "com.kestrava.overlay")),
+                        "storage lives under the user's data folder, named after the identifier")
+
+        second = self.start_driven()
+        second.wait_for_page()
+        self.assertEqual(second.script("return localStorage.getItem('e2e-probe')"), value)
+
+
+if __name__ == "__main__":
+    unittest.main()
