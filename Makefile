@@ -25,5 +25,10 @@ bench: build
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
+# The fuzz targets, each for FUZZ_SECONDS (default 300) instead of the tests' 20.
+FUZZ_SECONDS ?= 300
+fuzz: build
+	cd $(BUILD) && VELMOOR_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz --output-on-failure -j$(JOBS) --timeout $$(( $(FUZZ_SECONDS) * 2 + 1500 ))
+
 clean:
 	rm -rf $(BUILD) dist
