@@ -39,3 +39,14 @@ target_link_libraries(hook_side_buttons_test PRIVATE
   PkgConfig::VELMOOR_HOOK_WEBKIT PkgConfig::VELMOOR_HOOK_XTST GTest::gtest GTest::gtest_main)
 add_test(NAME hook_side_buttons_test COMMAND hook_side_buttons_test)
 set_tests_properties(hook_side_buttons_test PROPERTIES LABELS "desktop" TIMEOUT 300)
+
+# End to end: the side button as the toggle trigger, with the real program.
+if(TARGET velmoor-overlay)
+  add_test(NAME e2e_side_button
+    COMMAND /usr/bin/python3 -m unittest -v test_side_button
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(e2e_side_button PROPERTIES
+    LABELS e2e
+    TIMEOUT 900
+    ENVIRONMENT "VELMOOR_HOST=$<TARGET_FILE:velmoor-overlay>;VELMOOR_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;PYTHONDONTWRITEBYTECODE=1")
+endif()
