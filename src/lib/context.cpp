@@ -2,10 +2,7 @@
 
 #include "config.hpp"
 #include "embedded_assets.hpp"
-
-#ifdef VELMOOR_HAVE_PERMISSIONS
 #include "permissions.hpp"
-#endif
 
 namespace velmoor {
 
@@ -15,9 +12,7 @@ std::optional<shell::Context> build_context() {
   context.assets = embedded_assets();
   // The page document must be there: every unknown path falls back to it.
   if (!context.assets.find("/index.html")) return std::nullopt;
-#ifdef VELMOOR_HAVE_PERMISSIONS
   context.permissions = make_permission_set();
-#endif
   return context;
 }
 

@@ -159,11 +159,26 @@ class VirtualDisplay:
         self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False, timeout=10)
 
     # --- pictures ------------------------------------------------------------
+    def capture(self):
+        """The whole screen as (width, height, rgb bytes)."""
+        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, check=True).stdout
+        return xwd_to_rgb(raw)
+
     def screenshot(self, path):
         """The whole screen, decorations included, as a PNG."""
-        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, check=True).stdout
-        write_png(path, *xwd_to_rgb(raw))
+        write_png(path, *self.capture())
         return path
+
+    def bright_pixels(self, wid, threshold=100):
+        """How many pixels of the window's inner area have a channel above `threshold`:
+        0 for a window that shows nothing, thousands once a page has drawn."""
+        info = self.window_info(wid)
+        width, height, rgb = self.capture()
+        count = 0
+        for y in range(max(info["y"], 0), min(info["y"] + info["height"], height)):
+            row = rgb[(y * width + max(info["x"], 0)) * 3:(y * width + min(info["x"] + info["width"], width)) * 3]
+            count += sum(1 for i in range(0, len(row), 3) if max(row[i], row[i + 1], row[i + 2]) > threshold)
+        return count
 
 
 def xwd_to_rgb(data):

@@ -111,5 +111,48 @@ class EmbeddedPage(harness.HostTestCase):
         self.assertEqual(second.script("return localStorage.getItem('e2e-probe')"), value)
 
 
+class PageAndHost(harness.HostTestCase):
+    def test_calls_and_events_cross_the_bridge(self):
+        session = self.start_driven()
+        session.wait_for_page()
+        self.assertEqual(session.invoke("app.name"), {"ok": "Velmoor Overlay"})
+        self.assertIn("not found", session.invoke("no_such_command").get("error", ""))
+        # An event the page emits comes back to its own subscription through the host.
+        got = session.async_script(
+            "const b = window.__shellBridge;"
+            "const id = b.registerCallback(m => done(m));"
+            "b.invoke('event.listen', {event: 'e2e-ping', handler: id})"
+            ".then(() => b.invoke('event.emit', {event: 'e2e-ping', payload: {n: 7}}));")
+        self.assertEqual(got["payload"], {"n": 7})
+
+    def test_a_crashed_page_is_loaded_again(self):
+        host = self.start_plain()
+        wid = self.display.find_window(TITLE)
+        wait_until(lambda: self.display.bright_pixels(wid) > 2000, 30, what="the page to draw")
+        web = wait_until(self._web_process, 10, what="the web process")
+        os.kill(web, signal.SIGKILL)
+        wait_until(lambda: self._web_process() not in (None, web), 30, what="a new web process")
+        wait_until(lambda: self.display.bright_pixels(wid) > 2000, 30, what="the page to draw again")
+        self.assertIsNone(host.proc.poll(), "the host keeps running")
+        self.assertEqual(host.stderr(), "", "nothing is reported")
+
+    def _web_process(self):
+        """The host's WebKitWebProcess, found through /proc."""
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    cmd = f.read().split(b"\0")
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    env = f.read().split(b"\0")
+            except OSError:
+                continue
+            if cmd and cmd[0].endswith(b"WebKitWebProcess") and \
+                    f"XDG_DATA_HOME={self.user.data}".encode() in env:
+                return int(pid)
+        return None
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -51,10 +51,17 @@ class GtkApplication final : public App {
         loop_(g_main_loop_new(nullptr, FALSE)),
         web_(context_.config.identity, context_.assets),
         automation_(automation) {
-    bridge_ = make_page_bridge(context_, parts_, [this](std::string_view label, std::string script) {
-      for (auto& w : windows_)
-        if (w->view().options().label == label) w->view().run_script(script);
-    });
+    bridge_ = make_page_bridge(
+        context_, parts_,
+        [this](std::string_view label, std::string script) {
+          for (auto& w : windows_)
+            if (w->view().options().label == label && w->alive()) w->view().run_script(script);
+        },
+        [this](std::string_view label) -> GtkWindow* {
+          for (auto& w : windows_)
+            if (w->label() == label && w->alive()) return w->get();
+          return nullptr;
+        });
     if (automation_)
       web_.allow_automation(context_.config.identity,
                             [this]() { return windows_.empty() ? nullptr : windows_.front()->view().get(); });

@@ -4,11 +4,13 @@
 
 #include "web_context.hpp"
 
+#include <shell/app_plugin.hpp>
 #include <shell/bridge_script.hpp>
 #include <shell/events.hpp>
 #include <shell/navigation.hpp>
 #include <shell/page_script.hpp>
 #include <shell/router.hpp>
+#include <shell/services.hpp>
 
 namespace shell::gtk {
 
@@ -16,7 +18,7 @@ namespace {
 
 class RouterBridge final : public PageBridge {
  public:
-  RouterBridge(const Context& context, Builder::Parts& parts, RunScript run_script)
+  RouterBridge(const Context& context, Builder::Parts& parts, RunScript run_script, FindWindow find_window)
       : context_(context),
         run_script_(std::move(run_script)),
         events_(std::make_shared<EventRegistry>(
@@ -24,7 +26,10 @@ class RouterBridge final : public PageBridge {
               run_script_(label, callback_script(handler, message));
             })),
         router_(context.permissions, parts.commands) {
+    const AppIdentity& id = context.config.identity;
+    router_.add_plugin(make_app_plugin(id.product_name, id.version, id.identifier));
     router_.add_plugin(make_event_plugin(events_));
+    router_.add_plugin(make_window_plugin(std::move(find_window)));
     for (auto& p : parts.plugins) router_.add_plugin(p);
   }
 
@@ -68,8 +73,9 @@ class RouterBridge final : public PageBridge {
 
 }  // namespace
 
-std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script) {
-  return std::make_unique<RouterBridge>(context, parts, std::move(run_script));
+std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script,
+                                             FindWindow find_window) {
+  return std::make_unique<RouterBridge>(context, parts, std::move(run_script), std::move(find_window));
 }
 
 }  // namespace shell::gtk

@@ -4,6 +4,8 @@
 // navigations a page may make.
 #include <shell/app.hpp>
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +35,12 @@ class PageBridge {
   virtual void stop() = 0;
 };
 
-// `context` must outlive the bridge.
-std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script);
+// The native window of a label, nullptr when there is none.
+using FindWindow = std::function<GtkWindow*(std::string_view label)>;
+
+// `context` must outlive the bridge. Besides the builder's plugins the bridge
+// serves the shell's own modules: "window", "event" and "app".
+std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script,
+                                             FindWindow find_window);
 
 }  // namespace shell::gtk

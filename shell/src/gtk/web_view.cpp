@@ -1,5 +1,6 @@
 #include "web_view.hpp"
 
+#include "side_buttons.hpp"
 #include "web_context.hpp"
 
 #include <string>
@@ -39,6 +40,7 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
   }
+  forward_side_buttons(view_.get());
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);

@@ -1,5 +1,7 @@
 #include "window.hpp"
 
+#include <shell/services.hpp>
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 namespace shell::gtk {
@@ -15,20 +17,13 @@ void set_icon(GtkWindow* window, const Icon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
+// Through the window service, which keeps the limits so that turning resizing
+// off and on again gives them back.
 void set_size_limits(GtkWindow* window, const WindowConfig& config) {
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (config.min_size) {
-    geometry.min_width = config.min_size->width;
-    geometry.min_height = config.min_size->height;
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (config.max_size) {
-    geometry.max_width = config.max_size->width;
-    geometry.max_height = config.max_size->height;
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  SizeConstraints limits;
+  if (config.min_size) limits.min_width = config.min_size->width, limits.min_height = config.min_size->height;
+  if (config.max_size) limits.max_width = config.max_size->width, limits.max_height = config.max_size->height;
+  if (config.min_size || config.max_size) set_window_size_constraints(window, limits);
 }
 
 }  // namespace
