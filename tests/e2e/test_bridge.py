@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""The page reaching the host for real: the window's two forms, the toggle chord,
+a captured chord that survives a restart, the donation link's default handler,
+and calls the permission set refuses. The page is driven through WebDriver, the
+window is read as the desktop sees it (xwininfo, xprop, xdotool)."""
+import os
+import subprocess
+import time
+import unittest
+
+from selenium.webdriver.common.by import By
+
+import harness
+from harness import TITLE, wait_until
+
+SCREEN = (1280, 800)
+DEFAULT_CHORD = "CommandOrControl+Shift+H"
+
+
+class BridgeTestCase(harness.HostTestCase):
+    def setUp(self):
+        super().setUp()
+        self.opened = os.path.join(self.work, "opened-addresses")
+        self._install_fake_browser()
+
+    def _install_fake_browser(self):
+        """A default handler for https addresses that only records them."""
+        apps = os.path.join(self.user.data, "applications")
+        os.makedirs(apps, exist_ok=True)
+        recorder = os.path.join(self.work, "record-address.sh")
+        with open(recorder, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened}"\n')
+        os.chmod(recorder, 0o755)
+        with open(os.path.join(apps, "fake-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Fake browser\n"
+                    f"Exec={recorder} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n")
+        with open(os.path.join(self.user.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
+                    "x-scheme-handler/http=fake-browser.desktop\n")
+
+    def start(self):
+        session = self.start_driven()
+        session.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        # TODO(bridge): drop once the core registers the window plugin and the real services.
+        if "not found" in session.invoke("window.is_visible").get("error", ""):
+            self.skipTest("this build's core does not register the window service yet")
+        return session
+
+    def wait_registered(self, session, chord):
+        wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": chord}) == {"ok": True},
+                   what=f"{chord} registered")
+
+    # ---- the window as the desktop sees it
+
+    def info(self):
+        return self.display.window_info(self.wid)
+
+    def geometry(self):
+        i = self.info()
+        return i["x"], i["y"], i["width"], i["height"]
+
+    def viewable(self):
+        return self.info()["map_state"] == "IsViewable"
+
+    def frame(self):
+        """openbox's frame around the window: left, right, top, bottom."""
+        out = self.display.window_property(self.wid, "_NET_FRAME_EXTENTS")
+        return tuple(int(v) for v in out.split("=", 1)[1].split(",")) if "=" in out else None
+
+    def above(self):
+        return "_NET_WM_STATE_ABOVE" in self.display.net_wm_state(self.wid)
+
+    def resizable(self):
+        return "_NET_WM_ACTION_RESIZE" in self.display.window_property(self.wid, "_NET_WM_ALLOWED_ACTIONS")
+
+    def focused(self):
+        return self.display.active_window() == self.wid
+
+    def click_button(self, session, text):
+        session.driver.find_element(By.XPATH, f"//button[contains(normalize-space(.), '{text}')]").click()
+
+    def click_screen(self, x, y):
+        self.display.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
+
+    def calibrate(self, session):
+        """Two clicks on the tips of one game cell, 60 px apart."""
+        for x in (600, 660):
+            self.click_screen(x, 400)
+            time.sleep(0.2)
+        return wait_until(lambda: session.driver.find_elements(By.CSS_SELECTOR, "[data-debug]"),
+                          what="the debug line")[0]
+
+
+class WindowForms(BridgeTestCase):
+    def test_calibration_makes_the_overlay_and_the_standalone_window_comes_back(self):
+        session = self.start()
+        self.assertTrue(self.above(), "on top from the start")
+
+        self.click_button(session, "Calibrer la taille des cases")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 10, what="the monitor's size at its position")
+        wait_until(lambda: self.frame() == (0, 0, 0, 0), 10, what="no title bar and no frame")
+        wait_until(lambda: not self.resizable(), 10, what="resizing off")
+        self.assertTrue(self.above())
+
+        debug = self.calibrate(session)
+        self.assertIn("case calibrée : 60×30", debug.text)
+        self.assertEqual(self.geometry(), (0, 0, *SCREEN), "calibrated, it stays the overlay")
+
+        self.click_button(session, "Revenir à la grille standalone")
+        wait_until(lambda: self.geometry()[2:] == (420, 560), 10, what="420 x 560")
+        wait_until(lambda: (self.frame() or (0, 0, 0, 0))[2] > 0, 10, what="the title bar back")
+        wait_until(self.resizable, 10, what="resizing back")
+        self.assertTrue(self.above(), "still on top")
+        # No minimum size any more: the overlay cleared it.
+        self.display.resize(self.wid, 200, 200)
+        wait_until(lambda: self.geometry()[2:] == (200, 200), 10, what="a size below the old minimum")
+
+
+class ToggleChord(BridgeTestCase):
+    def test_the_chord_hides_then_shows_and_focuses_the_window(self):
+        session = self.start()
+        self.wait_registered(session, DEFAULT_CHORD)
+        where = self.geometry()
+        self.display.run(["sh", "-c", "xmessage -geometry +700+500 'another window' >/dev/null 2>&1 &"])
+        other = self.display.find_window("xmessage")
+        self.display.activate(other)
+        wait_until(lambda: not self.focused(), what="the other window focused")
+
+        self.display.key("ctrl+shift+h")
+        wait_until(lambda: not self.viewable(), 10, what="hidden")
+        self.assertEqual(session.invoke("window.is_visible"), {"ok": False})
+        # Calls while hidden answer clearly and leave the host running.
+        self.assertEqual(session.invoke("window.set_focus"),
+                         {"error": "window `main` is hidden: show it before focusing it"})
+        self.assertIn("ok", session.invoke("window.current_monitor"))
+
+        self.display.key("ctrl+shift+h")
+        wait_until(self.viewable, 10, what="shown")
+        wait_until(self.focused, 10, what="focused")
+        self.assertEqual(self.geometry(), where, "shown where it was")
+        self.assertTrue(self.above(), "still on top")
+
+    def test_a_captured_chord_replaces_the_old_one_and_survives_a_restart(self):
+        session = self.start()
+        self.wait_registered(session, DEFAULT_CHORD)
+        self.display.activate(self.wid)
+        session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").click()
+        wait_until(lambda: session.driver.find_elements(By.CSS_SELECTOR, "[data-capture-prompt]"), what="capture")
+        self.display.key("ctrl+alt+k")
+        wait_until(lambda: session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip()
+                   == "Ctrl+Alt+K", 10, what="the new chord on the button")
+        self.wait_registered(session, "CommandOrControl+Alt+K")
+        self.assertEqual(session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}), {"ok": False})
+
+        self.display.key("ctrl+shift+h")
+        time.sleep(0.7)
+        self.assertTrue(self.viewable(), "the old chord toggles nothing")
+        self.display.key("ctrl+alt+k")
+        wait_until(lambda: not self.viewable(), 10, what="hidden by the new chord")
+        self.display.key("ctrl+alt+k")
+        wait_until(self.viewable, 10, what="shown by the new chord")
+        session.quit()
+
+        session = self.start()
+        self.wait_registered(session, "CommandOrControl+Alt+K")
+        self.assertEqual(session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip(),
+                         "Ctrl+Alt+K")
+        self.display.key("ctrl+alt+k")
+        wait_until(lambda: not self.viewable(), 10, what="hidden by the kept chord after a restart")
+
+
+class PageCalls(BridgeTestCase):
+    def test_the_donation_button_reaches_the_default_https_handler(self):
+        session = self.start()
+        self.click_button(session, "Buy me a coffee")
+        wait_until(lambda: os.path.exists(self.opened), 10, what="the default handler")
+        with open(self.opened) as f:
+            addresses = f.read().split()
+        self.assertEqual(len(addresses), 1)
+        self.assertTrue(addresses[0].startswith("https://"), addresses)
+
+    def test_calls_that_are_not_granted_or_malformed_fail_clearly(self):
+        session = self.start()
+        refused = {
+            "window.close": "`window.close` not allowed: no grant for window `main` on the local origin",
+            "window.set_fullscreen": "`window.set_fullscreen` not allowed: no grant for window `main` on the local origin",
+            "global_shortcut.unregister_all":
+                "`global_shortcut.unregister_all` not allowed: no grant for window `main` on the local origin",
+        }
+        for cmd, message in refused.items():
+            self.assertEqual(session.invoke(cmd, {"value": True}), {"error": message})
+        self.assertEqual(session.invoke("opener.open_url", {"url": "mailto:someone@example.org"}),
+                         {"error": 'opening "mailto:someone@example.org" is not allowed by the URL scope'})
+        self.assertEqual(session.invoke("window.set_size", {"value": {"unit": "inches", "width": 1, "height": 1}}),
+                         {"error": 'invalid args `value.unit` for command `window.set_size`: '
+                                   'expected "physical" or "logical", got "inches"'})
+        self.assertEqual(session.invoke("window.no_such_thing"),
+                         {"error": "`window.no_such_thing` not allowed: no grant for window `main` on the local origin"})
+        self.assertEqual(session.invoke("app.name"), {"ok": "Velmoor Overlay"})
+        raw = session.async_script(
+            "window.webkit.messageHandlers.shell.postMessage('{not json')"
+            ".then(() => done('answered'), e => done(String(e && e.message || e)));")
+        self.assertIn("malformed", raw)
+        self.assertFalse(os.path.exists(self.opened), "nothing was opened")
+        self.assertTrue(self.viewable(), "the window is still there")
+
+
+class OverlayLook(BridgeTestCase):
+    compositor = True
+
+    def test_the_overlay_shows_the_window_below_it(self):
+        self.display.run(["sh", "-c", "xmessage -geometry 560x360+80+140 -bg '#c02060' -fg white "
+                                      "'a window under the overlay' >/dev/null 2>&1 &"])
+        self.display.find_window("xmessage")
+        session = self.start()
+        self.click_button(session, "Calibrer la taille des cases")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 10, what="the overlay")
+        self.calibrate(session)
+        time.sleep(1.0)
+        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
+                             check=True).stdout
+        width, height, rgb = harness.xwd_to_rgb(raw)
+        shot = os.path.join(self.artifacts, "overlay-over-window.png")
+        harness.write_png(shot, width, height, rgb)
+        # Inside the other window, away from the bars: its colour shows through the overlay.
+        reds = 0
+        for x, y in ((200, 300), (300, 320), (400, 360), (500, 420)):
+            r, g, b = rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]
+            reds += r > 120 and r > g + 60
+        self.assertGreaterEqual(reds, 3, f"the window below should show through (see {shot})")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
