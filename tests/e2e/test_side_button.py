@@ -41,6 +41,26 @@ class OtherWindow:
         self.display.run(["xdotool", "mousemove", "--window", str(self.wid), "150", "150"])
 
 
+class MapWatch:
+    """Counts the times a window is unmapped (hidden), with xev on its structure events."""
+
+    def __init__(self, test, wid):
+        self.log_path = os.path.join(test.artifacts, f"map-{time.monotonic_ns()}.log")
+        self._log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(["xev", "-id", str(wid), "-event", "structure"],
+                                     env=test.display.env(), stdout=self._log, stderr=subprocess.STDOUT)
+        test.addCleanup(self.stop)
+        time.sleep(0.5)  # xev has selected the events once it has started
+
+    def stop(self):
+        harness._stop(self.proc)
+        self._log.close()
+
+    def unmaps(self):
+        with open(self.log_path) as f:
+            return f.read().count("UnmapNotify event")
+
+
 class SideButtonTrigger(harness.HostTestCase):
     def start(self):
         session = self.start_driven()
@@ -113,11 +133,12 @@ class SideButtonTrigger(harness.HostTestCase):
         self.click(8)
         self.wait_visible(True, "the window to come back")
 
-        # Two presses in quick succession are two reports and two toggles.
+        # Two presses in quick succession are two reports and two toggles: hidden once,
+        # and shown again.
+        hidden = MapWatch(self, wid)
         self.display.run(["xdotool", "click", "--repeat", "2", "--delay", "250", "8"])
         wait_until(lambda: len(self.emitted(session)) == 6, 10, what="two more reports")
-        time.sleep(1)
-        self.assertTrue(self.visible(), "two presses should hide and show again")
+        wait_until(lambda: hidden.unmaps() == 1 and self.visible(), 15, what="one hide and one show")
 
         # Every press went on to the window under the pointer as well.
         wait_until(lambda: len(other.presses()) == 7, 10, what="the other window's presses")

@@ -156,7 +156,11 @@ int main() {
       20s);
   check(ready && !hook.ended(), "mouse_hook_thread installed its hook");
   if (!ready) return 1;
-  Sleep(100);
+  // Let the probing presses still on their way arrive before counting anew.
+  for (int seen = -1; seen != passed_on_total();) {
+    seen = passed_on_total();
+    Sleep(300);
+  }
   core->take();
 
   // Each watched value against a back and a forward press (with releases).
