@@ -76,6 +76,10 @@ TEST_F(PackFolder, KeysTypesAndDigests) {
   EXPECT_TRUE(files[1].script_hash.empty());
   EXPECT_EQ(files[2].key, "/index.html");
   EXPECT_EQ(files[2].size, 31u);
+  // The same folder named with a trailing "/" gives the same keys.
+  auto again = asset_pack::pack_folder(dir_.string() + "/");
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[2].key, "/index.html");
   std::string source = asset_pack::generate_source(files, "ns");
   EXPECT_NE(source.find("\"/assets/a b.js\""), std::string::npos);
   EXPECT_NE(source.find("namespace ns {"), std::string::npos);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -72,11 +72,17 @@ std::string csp_sha256(const std::vector<std::uint8_t>& bytes) {
 
 namespace {
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackError("cannot read " + path.string() + ": " + std::strerror(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw PackError("cannot read " + path.string() + ": " + std::strerror(errno));
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::vector<std::uint8_t> read_file(const fs::path& path, const std::string& key) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw PackError("cannot read " + key.substr(1) + ": " + std::strerror(errno));
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buf[1 << 16];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, file.get())) bytes.insert(bytes.end(), buf, buf + n);
+  if (std::ferror(file.get())) throw PackError("cannot read " + key.substr(1) + ": " + std::strerror(errno));
   return bytes;
 }
 
@@ -84,16 +90,28 @@ bool is_script(std::string_view content_type) { return content_type == "text/jav
 
 }  // namespace
 
-std::vector<PackedFile> pack_folder(const fs::path& dist) {
+std::vector<PackedFile> pack_folder(const fs::path& folder) {
+  fs::path dist = fs::absolute(folder).lexically_normal();
+  if (!dist.has_filename()) dist = dist.parent_path();  // "dist/" names the same folder as "dist"
   std::error_code ec;
   if (!fs::is_directory(dist, ec)) throw PackError("page folder " + dist.string() + " does not exist: build the page first");
   std::vector<PackedFile> files;
-  for (auto it = fs::recursive_directory_iterator(dist, fs::directory_options::follow_directory_symlink, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
+  // Links to folders are not followed (a link back up would never end); every
+  // other entry must be a regular file, or the table would silently lack it.
+  for (auto it = fs::recursive_directory_iterator(dist, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    // Lexically: a link must keep its own name, not the name of its target.
+    const std::string key = "/" + it->path().lexically_relative(dist).generic_string();
+    const std::string name = key.substr(1);
+    if (it->is_symlink() && it->is_directory())
+      throw PackError(name + " links to a folder: symbolic links to folders are not packed");
+    if (it->is_directory()) continue;
+    if (it->is_symlink() && !fs::exists(it->path()))
+      throw PackError(name + " is a dangling symbolic link");
+    if (!it->is_regular_file()) throw PackError(name + " is not a regular file");
     PackedFile f;
-    f.key = "/" + fs::relative(it->path(), dist).generic_string();
-    std::vector<std::uint8_t> bytes = read_file(it->path());
+    f.key = key;
+    std::vector<std::uint8_t> bytes = read_file(it->path(), key);
     f.size = bytes.size();
     f.content_type = std::string(shell::content_type_for(f.key, bytes));
     if (is_script(f.content_type)) f.script_hash = csp_sha256(bytes);

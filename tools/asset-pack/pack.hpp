@@ -30,9 +30,10 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes);
 // "'sha256-<base64>'": how a content security policy names a script.
 std::string csp_sha256(const std::vector<std::uint8_t>& bytes);
 
-// Every regular file under `dist`, sorted by key. Throws PackError with a clear
-// message when `dist` is missing or empty, or a file cannot be read.
-std::vector<PackedFile> pack_folder(const std::filesystem::path& dist);
+// Every file under `folder`, sorted by key. Throws PackError with a clear message
+// when the folder is missing or empty, or holds an entry that is not a readable
+// regular file (a dangling link, a pipe, a link to a folder).
+std::vector<PackedFile> pack_folder(const std::filesystem::path& folder);
 
 // The generated source: defines `<ns>::embedded_assets()`.
 std::string generate_source(const std::vector<PackedFile>& files, std::string_view ns);
