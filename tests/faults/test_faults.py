@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The real host under faults of its platform: its web process killed, its
+display gone, a data folder it cannot write, and a stored trigger that is not
+a trigger. Each test runs on a display of its own (tests/e2e/harness.py)."""
+import os
+import signal
+import time
+import unittest
+
+from selenium.webdriver.common.by import By
+
+import harness
+from harness import TITLE, wait_until
+
+DEFAULT_CHORD = "CommandOrControl+Shift+H"
+TRIGGER_KEY = "kestrava.overlayToggleTrigger"
+
+
+def processes_with_env(entry):
+    """Pids and program names of the processes whose environment holds `entry`."""
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                program = os.path.basename(f.read().split(b"\0")[0]).decode(errors="replace")
+        except OSError:
+            continue
+        if entry.encode() in env:
+            found.append((int(pid), program))
+    return found
+
+
+class FaultTestCase(harness.HostTestCase):
+    def web_processes(self):
+        return [pid for pid, program in processes_with_env(f"XDG_DATA_HOME={self.user.data}")
+                if program == "WebKitWebProcess"]
+
+    def viewable(self, wid):
+        return self.display.window_info(wid)["map_state"] == "IsViewable"
+
+    def toggles(self, wid, keys, what):
+        """The chord hides the window and shows it again."""
+        self.display.key(keys)
+        wait_until(lambda: not self.viewable(wid), 15, what=f"hidden by {keys} {what}")
+        self.display.key(keys)
+        wait_until(lambda: self.viewable(wid), 15, what=f"shown by {keys} {what}")
+
+    def drawn(self, wid):
+        wait_until(lambda: self.display.bright_pixels(wid) > 2000, 60, what="the page to draw")
+
+
+class WebProcessKilled(FaultTestCase):
+    def test_the_page_comes_back_and_its_trigger_still_works(self):
+        host = self.start_plain()
+        wid = self.display.find_window(TITLE)
+        self.drawn(wid)
+        self.toggles(wid, "ctrl+shift+h", "before the crash")
+
+        old = wait_until(self.web_processes, 20, what="the web process")
+        for pid in old:
+            os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: set(self.web_processes()) - set(old), 60, what="a new web process")
+        # The reloaded page registers the chord again, taking over the dead page's
+        # registration. A press before that reaches no page, as a user pressing
+        # during a reload would find: press again until one hides the window.
+        presses = []
+
+        def hidden_by_a_press():
+            presses.append(time.monotonic())
+            self.display.key("ctrl+shift+h")
+            try:
+                return wait_until(lambda: not self.viewable(wid), 3, what="hidden")
+            except AssertionError:
+                return False
+        wait_until(hidden_by_a_press, 60, interval=0, what="the chord to hide the reloaded page's window")
+        self.display.key("ctrl+shift+h")
+        wait_until(lambda: self.viewable(wid), 15, what="shown again by the chord")
+        self.assertIsNone(host.proc.poll(), "the host keeps running")
+        print(f"web process {old} killed; the host reloaded the page; the chord worked again at press "
+              f"{len(presses)}; stderr: {host.stderr()!r}")
+
+
+class DisplayGone(FaultTestCase):
+    def test_the_host_ends_without_hanging(self):
+        host = self.start_plain()
+        wid = self.display.find_window(TITLE)
+        self.drawn(wid)
+        helpers = f"XDG_DATA_HOME={self.user.data}"
+        self.assertTrue(processes_with_env(helpers))
+
+        xvfb = self.display.procs[0]
+        xvfb.send_signal(signal.SIGKILL)
+        xvfb.wait(10)
+        started = time.monotonic()
+        status = host.wait(20)
+        ended = time.monotonic() - started
+        wait_until(lambda: not processes_with_env(helpers), 20, what="the web and network processes to end")
+        print(f"the host ended {ended:.1f} s after its display went away, status {status}; "
+              f"stderr: {host.stderr().strip()!r}")
+        self.assertNotIn(status, (-signal.SIGSEGV, -signal.SIGABRT, 139, 134), "no crash")
+
+
+class DataFolderNotWritable(FaultTestCase):
+    def test_the_page_works_and_the_trigger_is_not_kept(self):
+        # A file where the data folder should be: nothing can be created below it,
+        # whatever the user's rights (the tests run as root).
+        blocked = os.path.join(self.work, "data-is-a-file")
+        with open(blocked, "w") as f:
+            f.write("not a folder\n")
+        self.user.data = blocked
+
+        session = self.start_driven()
+        session.wait_for_page()
+        wid = self.display.find_window(TITLE)
+        self.assertEqual(session.invoke("app.name"), {"ok": "Velmoor Overlay"})
+        wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD})
+                   == {"ok": True}, 20, what="the default chord")
+        default_label = self.trigger_label(session)
+
+        # Capture another chord: it works for this run.
+        self.display.activate(wid)
+        session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").click()
+        wait_until(lambda: session.driver.find_elements(By.CSS_SELECTOR, "[data-capture-prompt]"), what="capture")
+        self.display.key("ctrl+alt+k")
+        wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": "CommandOrControl+Alt+K"})
+                   == {"ok": True}, 20, what="the captured chord")
+        self.toggles(wid, "ctrl+alt+k", "in the run that captured it")
+        session.quit()
+        self.assertTrue(os.path.isfile(blocked), "the blocking file is left as it was")
+
+        session = self.start_driven()
+        session.wait_for_page()
+        wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD})
+                   == {"ok": True}, 20, what="the default chord after a restart")
+        self.assertEqual(self.trigger_label(session), default_label)
+
+    @staticmethod
+    def trigger_label(session):
+        return session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip()
+
+
+class StoredTriggerCorrupted(FaultTestCase):
+    CORRUPTED = [
+        '{"kind":"keyboard","accel',          # cut short
+        '{"kind":"mouse","button":7}',        # no such side button
+        '{"kind":"keyboard","accelerator":5}',
+    ]
+
+    def test_the_default_trigger_is_used_and_the_text_left_alone(self):
+        session = self.start_driven()
+        session.wait_for_page()
+        default_label = session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip()
+        for text in self.CORRUPTED:
+            with self.subTest(stored=text):
+                session.script("localStorage.setItem(arguments[0], arguments[1])", TRIGGER_KEY, text)
+                session.quit()
+                session = self.start_driven()
+                session.wait_for_page()
+                wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD})
+                           == {"ok": True}, 20, what="the default chord")
+                self.assertEqual(
+                    session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip(), default_label)
+                self.assertEqual(session.script("return localStorage.getItem(arguments[0])", TRIGGER_KEY), text)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""A hostile page state in the real host: it tries to leave the shell's origin,
+to frame another origin and call the bridge from there, to call every refused
+operation, to flood the bridge with calls and oversized payloads, and to use
+callback ids that do not exist. The host answers each with its error, stays up,
+and the board keeps working afterwards."""
+import http.server
+import os
+import threading
+import time
+import unittest
+
+import harness
+from harness import TITLE, wait_until
+
+DEFAULT_CHORD = "CommandOrControl+Shift+H"
+REFUSED = ["window.close", "window.minimize", "window.maximize", "window.unmaximize", "window.set_fullscreen",
+           "window.set_title", "window.set_cursor_icon", "window.set_effects", "global_shortcut.register_all",
+           "global_shortcut.unregister_all", "opener.open_path", "opener.reveal_item_in_dir"]
+
+
+class RecordingServer:
+    """An outside origin on loopback that records every request it gets."""
+
+    def __init__(self):
+        self.paths = []
+        paths = self.paths
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                paths.append(self.path)
+                body = (b"<script>window.webkit.messageHandlers.shell.postMessage("
+                        b"JSON.stringify({cmd: 'window.hide', args: {}}))</script>")
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class HostilePage(harness.HostTestCase):
+    def setUp(self):
+        super().setUp()
+        self.outside = RecordingServer()
+        self.addCleanup(self.outside.stop)
+        self.opened = os.path.join(self.work, "opened-addresses")
+        # The default https handler only records the address, so no browser runs.
+        apps = os.path.join(self.user.data, "applications")
+        os.makedirs(apps)
+        recorder = os.path.join(self.work, "record-address.sh")
+        with open(recorder, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened}"\n')
+        os.chmod(recorder, 0o755)
+        with open(os.path.join(apps, "fake-browser.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Fake browser\nExec={recorder} %u\n"
+                    "MimeType=x-scheme-handler/https;x-scheme-handler/http;\n")
+        with open(os.path.join(self.user.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
+                    "x-scheme-handler/http=fake-browser.desktop\n")
+
+    def viewable(self):
+        return self.display.window_info(self.wid)["map_state"] == "IsViewable"
+
+    def test_the_host_refuses_each_attempt_and_the_board_keeps_working(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        home = s.script("return location.href")
+        wait_until(lambda: s.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}) == {"ok": True},
+                   20, what="the default chord")
+
+        # Leaving the origin, framing another one and calling the bridge from it.
+        out = self.outside.url
+        s.script("setTimeout(() => { location.href = arguments[0] + '/navigate'; }, 0);"
+                 "window.open(arguments[0] + '/popup');"
+                 "for (const src of [arguments[0] + '/frame', 'data:text/html,' + encodeURIComponent("
+                 "  '<script>window.webkit.messageHandlers.shell.postMessage('"
+                 "  + 'JSON.stringify({cmd: \"window.hide\", args: {}}))</scr' + 'ipt>')]) {"
+                 "  const f = document.createElement('iframe'); f.src = src; document.body.appendChild(f); }", out)
+        time.sleep(3)
+        self.assertEqual(self.outside.paths, [], "no request reached the outside origin")
+        self.assertEqual(s.script("return location.href"), home)
+        self.assertTrue(self.viewable(), "no frame hid the window")
+        # Only a user's own click may hand an address to the default handler; a
+        # script's attempts open nothing.
+        s.script("setTimeout(() => { location.href = 'https://example.org/elsewhere'; }, 0);"
+                 "window.open('https://example.org/popup');")
+        time.sleep(3)
+        self.assertFalse(os.path.exists(self.opened), "a script opened an address")
+        self.assertEqual(s.script("return location.href"), home, "the window stays on its page")
+
+        # Every refused operation, and names that are no operation at all.
+        for cmd in REFUSED:
+            self.assertIn(f"`{cmd}` not allowed", s.invoke(cmd, {"value": True}).get("error", ""), cmd)
+        self.assertIn("not found", s.invoke("no_such_command").get("error", ""))
+        self.assertIn("not allowed", s.invoke("window.\u202eesolc", {}).get("error", ""))
+        self.assertIn("error", s.invoke("window.close\u0000", {}))
+
+        # A flood of calls and oversized or malformed messages: each is answered.
+        flood = s.async_script(
+            "const b = window.__shellBridge; const n = 5000;"
+            "Promise.all(Array.from({length: n}, (_, i) => b.invoke(i % 2 ? 'app.name' : 'window.close', {})"
+            "  .then(() => 'ok', () => 'error')))"
+            ".then(r => done({ok: r.filter(x => x === 'ok').length, error: r.filter(x => x === 'error').length}));")
+        self.assertEqual(flood, {"ok": 2500, "error": 2500})
+        answers = s.async_script(
+            "const b = window.__shellBridge; const h = window.webkit.messageHandlers.shell;"
+            "const big = 'x'.repeat(2 * 1024 * 1024);"
+            "const said = p => p.then(v => 'ok ' + JSON.stringify(v), e => 'error ' + String(e && e.message || e));"
+            "Promise.all([said(b.invoke('app.name', {pad: big})), said(h.postMessage({cmd: 'app.name'})),"
+            "  said(h.postMessage('[' .repeat(100000))), said(h.postMessage(JSON.stringify({cmd: 'app.name', args: 7})))])"
+            ".then(done);")
+        self.assertTrue(all(a.startswith("error ") for a in answers), answers)
+        self.assertIn("larger than", answers[0])
+        echoed = s.async_script(
+            "const b = window.__shellBridge; const payload = 'y'.repeat(512 * 1024);"
+            "const id = b.registerCallback(m => done(m.payload.length));"
+            "b.invoke('event.listen', {event: 'hostile-echo', handler: id})"
+            ".then(() => b.invoke('event.emit', {event: 'hostile-echo', payload}));")
+        self.assertEqual(echoed, 512 * 1024)
+
+        # Callback ids the page never made: the host's calls to them find nothing.
+        self.assertIn("ok", s.invoke("event.listen", {"event": "mouse-side-button", "handler": 987654}))
+        self.assertIn("ok", s.invoke("event.emit", {"event": "mouse-side-button", "payload": 1}))
+        self.assertIn("ok", s.invoke("global_shortcut.register",
+                                     {"shortcuts": ["CommandOrControl+Alt+J"], "handler": 987655}))
+        self.display.key("ctrl+alt+j")
+        for bad in (-1, 0, 1e20, "1", None):
+            self.assertIn("invalid args `handler`", s.invoke("event.listen", {"event": "x", "handler": bad})
+                          .get("error", ""), bad)
+        self.assertIn("error", s.invoke("event.unlisten", {"event": "x", "eventId": 123456789}))
+        self.assertIn("ok", s.invoke("global_shortcut.unregister", {"shortcuts": ["CommandOrControl+Alt+J"]}))
+
+        # Afterwards: the page answers, a click chooses a cell, and the chord toggles.
+        self.assertEqual(s.invoke("app.name"), {"ok": "Velmoor Overlay"})
+        cell = "[data-cell][data-row='20'][data-col='7']"
+        before = s.script(f"return document.querySelector(\"{cell}\").getAttribute('fill')")
+        s.script(f"document.querySelector(\"{cell}\").dispatchEvent(new MouseEvent('click', {{bubbles: true}}))")
+        wait_until(lambda: s.script(f"return document.querySelector(\"{cell}\").getAttribute('fill')") != before,
+                   10, what="the clicked cell filled")
+        self.display.key("ctrl+shift+h")
+        wait_until(lambda: not self.viewable(), 15, what="hidden by the chord")
+        self.display.key("ctrl+shift+h")
+        wait_until(self.viewable, 15, what="shown by the chord")
+        self.assertEqual(self.outside.paths, [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
