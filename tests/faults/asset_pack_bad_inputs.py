@@ -5,7 +5,7 @@ A folder it cannot pack must stop the build: non-zero exit, a message saying
 what is wrong, and the previous table left as it was. File names that need
 escaping in C++ must give a table that compiles and holds exactly those keys.
 
-usage: asset_pack_bad_inputs.py ASSET_PACK CXX SHELL_INCLUDE KEYS_MAIN [--known-faults]
+usage: asset_pack_bad_inputs.py ASSET_PACK CXX SHELL_INCLUDE KEYS_MAIN
 """
 import os
 import shutil
@@ -15,7 +15,6 @@ import tempfile
 from pathlib import Path
 
 ASSET_PACK, CXX, SHELL_INCLUDE, KEYS_MAIN = sys.argv[1:5]
-KNOWN_FAULTS = "--known-faults" in sys.argv[5:]
 PREVIOUS = "// the previous table\n"
 
 failures = []
@@ -82,21 +81,15 @@ def fifo(root):
     return "favicon.svg"
 
 
-# (name, folder maker, whether the message must name the culprit)
+# (folder maker, whether the message must name the culprit)
 CASES = [
     (empty, True),
     (missing, True),
     (only_empty_folders, True),
     (link_loop, True),
-    (unreadable_file, False),
-]
-# Faults of the packer that are not fixed yet: a directory entry that is not a
-# regular file is skipped without a word (so the table silently lacks a page file),
-# and a read error does not say which file.
-FAULT_CASES = [
+    (unreadable_file, True),
     (dangling_link, True),
     (fifo, True),
-    (unreadable_file, True),
 ]
 
 
@@ -156,14 +149,10 @@ def stale(tmp):
 def main():
     with tempfile.TemporaryDirectory(prefix="asset-pack-") as t:
         tmp = Path(t)
-        if KNOWN_FAULTS:
-            for make, must_name in FAULT_CASES:
-                refuses(tmp, make, must_name)
-        else:
-            for make, must_name in CASES:
-                refuses(tmp, make, must_name)
-            escapes(tmp)
-            stale(tmp)
+        for make, must_name in CASES:
+            refuses(tmp, make, must_name)
+        escapes(tmp)
+        stale(tmp)
     print(f"{len(failures)} failed")
     return 1 if failures else 0
 
