@@ -42,9 +42,6 @@ class BridgeTestCase(harness.HostTestCase):
         session = self.start_driven()
         session.wait_for_page()
         self.wid = self.display.find_window(TITLE)
-        # TODO(bridge): drop once the core registers the window plugin and the real services.
-        if "not found" in session.invoke("window.is_visible").get("error", ""):
-            self.skipTest("this build's core does not register the window service yet")
         return session
 
     def wait_registered(self, session, chord):
@@ -161,6 +158,7 @@ class ToggleChord(BridgeTestCase):
         self.display.key("ctrl+alt+k")
         wait_until(self.viewable, 10, what="shown by the new chord")
         session.quit()
+        wait_until(lambda: not self.display.find_windows(TITLE), 20, what="the first run's window gone")
 
         session = self.start()
         self.wait_registered(session, "CommandOrControl+Alt+K")
