@@ -61,9 +61,10 @@ def _stop(proc, timeout=5.0):
 class VirtualDisplay:
     """Xvfb on a free display number, with openbox (and optionally xcompmgr)."""
 
-    def __init__(self, width=1280, height=800, compositor=False, log_dir=None):
+    def __init__(self, width=1280, height=800, compositor=False, log_dir=None, white_root=False):
         self.width, self.height = width, height
         self.compositor = compositor
+        self.white_root = white_root
         self.log_dir = log_dir or tempfile.gettempdir()
         self.procs = []
         self.name = None
@@ -71,7 +72,8 @@ class VirtualDisplay:
     def start(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"]
+            + (["-wr"] if self.white_root else []),
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
@@ -169,16 +171,20 @@ class VirtualDisplay:
         write_png(path, *self.capture())
         return path
 
+    def window_pixels(self, wid):
+        """The (r, g, b) pixels of the window's inner area, as on screen."""
+        info = self.window_info(wid)
+        width, height, rgb = self.capture()
+        pixels = []
+        for y in range(max(info["y"], 0), min(info["y"] + info["height"], height)):
+            row = rgb[(y * width + max(info["x"], 0)) * 3:(y * width + min(info["x"] + info["width"], width)) * 3]
+            pixels += [tuple(row[i:i + 3]) for i in range(0, len(row), 3)]
+        return pixels
+
     def bright_pixels(self, wid, threshold=100):
         """How many pixels of the window's inner area have a channel above `threshold`:
         0 for a window that shows nothing, thousands once a page has drawn."""
-        info = self.window_info(wid)
-        width, height, rgb = self.capture()
-        count = 0
-        for y in range(max(info["y"], 0), min(info["y"] + info["height"], height)):
-            row = rgb[(y * width + max(info["x"], 0)) * 3:(y * width + min(info["x"] + info["width"], width)) * 3]
-            count += sum(1 for i in range(0, len(row), 3) if max(row[i], row[i + 1], row[i + 2]) > threshold)
-        return count
+        return sum(1 for p in self.window_pixels(wid) if max(p) > threshold)
 
 
 def xwd_to_rgb(data):
@@ -338,6 +344,7 @@ class HostTestCase(unittest.TestCase):
     """A display, a fresh user and cleanup of everything a test starts."""
 
     compositor = False
+    white_root = False
 
     def setUp(self):
         if not HOST or not os.path.exists(HOST):
@@ -346,7 +353,8 @@ class HostTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
         self.artifacts = os.path.join(ARTIFACTS, self.id().split(".")[-2], self._testMethodName)
         os.makedirs(self.artifacts, exist_ok=True)
-        self.display = VirtualDisplay(compositor=self.compositor, log_dir=self.artifacts).start()
+        self.display = VirtualDisplay(compositor=self.compositor, white_root=self.white_root,
+                                      log_dir=self.artifacts).start()
         self.addCleanup(self.display.stop)
         self.user = UserDirs(os.path.join(self.work, "user"))
 
