@@ -18,9 +18,10 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 1500
 
+# Figures only, never assertions: one table (README, "Reading the benchmarks").
 bench: build
 	cmake --build $(BUILD) --target bench-all -j$(JOBS)
-	cd $(BUILD) && ctest -C bench -L bench --output-on-failure -V
+	bench/run.py --build $(BUILD) $(BENCH_ARGS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
