@@ -229,5 +229,27 @@ class OverlayLook(BridgeTestCase):
         self.assertGreaterEqual(reds, 3, f"the window below should show through (see {shot})")
 
 
+class ScaledMonitor(BridgeTestCase):
+    """GDK_SCALE=2: the page's physical sizes are device pixels, its logical ones half as many."""
+
+    def host_env(self):
+        env = super().host_env()
+        env["GDK_SCALE"] = "2"
+        return env
+
+    def test_overlay_takes_physical_pixels_and_standalone_logical_ones(self):
+        session = self.start()
+        monitor = session.invoke("window.current_monitor")["ok"]
+        self.assertEqual((monitor["size"], monitor["position"], monitor["scaleFactor"]),
+                         ({"width": SCREEN[0], "height": SCREEN[1]}, {"x": 0, "y": 0}, 2))
+        self.click_button(session, "Calibrer la taille des cases")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 10, what="the monitor's device pixels")
+        self.assertEqual(session.invoke("window.inner_size"), {"ok": {"width": SCREEN[0], "height": SCREEN[1]}})
+        session.invoke("window.set_decorations", {"value": True})
+        session.invoke("window.set_resizable", {"value": True})
+        session.invoke("window.set_size", {"value": {"unit": "logical", "width": 300, "height": 200}})
+        wait_until(lambda: self.geometry()[2:] == (600, 400), 10, what="300 x 200 logical as 600 x 400 device pixels")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
