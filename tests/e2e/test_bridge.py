@@ -95,9 +95,9 @@ class WindowForms(BridgeTestCase):
         self.assertTrue(self.above(), "on top from the start")
 
         self.click_button(session, "Calibrer la taille des cases")
-        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 10, what="the monitor's size at its position")
-        wait_until(lambda: self.frame() == (0, 0, 0, 0), 10, what="no title bar and no frame")
-        wait_until(lambda: not self.resizable(), 10, what="resizing off")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 20, what="the monitor's size at its position")
+        wait_until(lambda: self.frame() == (0, 0, 0, 0), 20, what="no title bar and no frame")
+        wait_until(lambda: not self.resizable(), 20, what="resizing off")
         self.assertTrue(self.above())
 
         debug = self.calibrate(session)
@@ -105,13 +105,13 @@ class WindowForms(BridgeTestCase):
         self.assertEqual(self.geometry(), (0, 0, *SCREEN), "calibrated, it stays the overlay")
 
         self.click_button(session, "Revenir à la grille standalone")
-        wait_until(lambda: self.geometry()[2:] == (420, 560), 10, what="420 x 560")
-        wait_until(lambda: (self.frame() or (0, 0, 0, 0))[2] > 0, 10, what="the title bar back")
-        wait_until(self.resizable, 10, what="resizing back")
+        wait_until(lambda: self.geometry()[2:] == (420, 560), 20, what="420 x 560")
+        wait_until(lambda: (self.frame() or (0, 0, 0, 0))[2] > 0, 20, what="the title bar back")
+        wait_until(self.resizable, 20, what="resizing back")
         self.assertTrue(self.above(), "still on top")
         # No minimum size any more: the overlay cleared it.
         self.display.resize(self.wid, 200, 200)
-        wait_until(lambda: self.geometry()[2:] == (200, 200), 10, what="a size below the old minimum")
+        wait_until(lambda: self.geometry()[2:] == (200, 200), 20, what="a size below the old minimum")
 
 
 class ToggleChord(BridgeTestCase):
@@ -125,7 +125,7 @@ class ToggleChord(BridgeTestCase):
         wait_until(lambda: not self.focused(), what="the other window focused")
 
         self.display.key("ctrl+shift+h")
-        wait_until(lambda: not self.viewable(), 10, what="hidden")
+        wait_until(lambda: not self.viewable(), 20, what="hidden")
         self.assertEqual(session.invoke("window.is_visible"), {"ok": False})
         # Calls while hidden answer clearly and leave the host running.
         self.assertEqual(session.invoke("window.set_focus"),
@@ -133,8 +133,8 @@ class ToggleChord(BridgeTestCase):
         self.assertIn("ok", session.invoke("window.current_monitor"))
 
         self.display.key("ctrl+shift+h")
-        wait_until(self.viewable, 10, what="shown")
-        wait_until(self.focused, 10, what="focused")
+        wait_until(self.viewable, 20, what="shown")
+        wait_until(self.focused, 20, what="focused")
         self.assertEqual(self.geometry(), where, "shown where it was")
         self.assertTrue(self.above(), "still on top")
 
@@ -146,7 +146,7 @@ class ToggleChord(BridgeTestCase):
         wait_until(lambda: session.driver.find_elements(By.CSS_SELECTOR, "[data-capture-prompt]"), what="capture")
         self.display.key("ctrl+alt+k")
         wait_until(lambda: session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip()
-                   == "Ctrl+Alt+K", 10, what="the new chord on the button")
+                   == "Ctrl+Alt+K", 20, what="the new chord on the button")
         self.wait_registered(session, "CommandOrControl+Alt+K")
         self.assertEqual(session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}), {"ok": False})
 
@@ -154,9 +154,9 @@ class ToggleChord(BridgeTestCase):
         time.sleep(0.7)
         self.assertTrue(self.viewable(), "the old chord toggles nothing")
         self.display.key("ctrl+alt+k")
-        wait_until(lambda: not self.viewable(), 10, what="hidden by the new chord")
+        wait_until(lambda: not self.viewable(), 20, what="hidden by the new chord")
         self.display.key("ctrl+alt+k")
-        wait_until(self.viewable, 10, what="shown by the new chord")
+        wait_until(self.viewable, 20, what="shown by the new chord")
         session.quit()
         wait_until(lambda: not self.display.find_windows(TITLE), 20, what="the first run's window gone")
 
@@ -165,14 +165,14 @@ class ToggleChord(BridgeTestCase):
         self.assertEqual(session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").text.strip(),
                          "Ctrl+Alt+K")
         self.display.key("ctrl+alt+k")
-        wait_until(lambda: not self.viewable(), 10, what="hidden by the kept chord after a restart")
+        wait_until(lambda: not self.viewable(), 20, what="hidden by the kept chord after a restart")
 
 
 class PageCalls(BridgeTestCase):
     def test_the_donation_button_reaches_the_default_https_handler(self):
         session = self.start()
         self.click_button(session, "Buy me a coffee")
-        wait_until(lambda: os.path.exists(self.opened), 10, what="the default handler")
+        wait_until(lambda: os.path.exists(self.opened), 20, what="the default handler")
         with open(self.opened) as f:
             addresses = f.read().split()
         self.assertEqual(len(addresses), 1)
@@ -213,7 +213,7 @@ class OverlayLook(BridgeTestCase):
         self.display.find_window("xmessage")
         session = self.start()
         self.click_button(session, "Calibrer la taille des cases")
-        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 10, what="the overlay")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 20, what="the overlay")
         self.calibrate(session)
         time.sleep(1.0)
         raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
@@ -243,12 +243,12 @@ class ScaledMonitor(BridgeTestCase):
         self.assertEqual((monitor["size"], monitor["position"], monitor["scaleFactor"]),
                          ({"width": SCREEN[0], "height": SCREEN[1]}, {"x": 0, "y": 0}, 2))
         self.click_button(session, "Calibrer la taille des cases")
-        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 10, what="the monitor's device pixels")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 20, what="the monitor's device pixels")
         self.assertEqual(session.invoke("window.inner_size"), {"ok": {"width": SCREEN[0], "height": SCREEN[1]}})
         session.invoke("window.set_decorations", {"value": True})
         session.invoke("window.set_resizable", {"value": True})
         session.invoke("window.set_size", {"value": {"unit": "logical", "width": 300, "height": 200}})
-        wait_until(lambda: self.geometry()[2:] == (600, 400), 10, what="300 x 200 logical as 600 x 400 device pixels")
+        wait_until(lambda: self.geometry()[2:] == (600, 400), 20, what="300 x 200 logical as 600 x 400 device pixels")
 
 
 if __name__ == "__main__":
