@@ -1,5 +1,7 @@
 #pragma once
 // Watches the X screen for a colour: how many pixels of the root window show it.
+// Reads the screen through shared memory (MIT-SHM) when the server offers it, so
+// that polling costs the measured program as little as possible.
 #include <cstdint>
 #include <memory>
 
@@ -22,7 +24,9 @@ class ScreenWatch {
   struct DisplayCloser {
     void operator()(_XDisplay* d) const;
   };
+  struct SharedImage;
   std::unique_ptr<_XDisplay, DisplayCloser> display_;
+  std::unique_ptr<SharedImage> shared_;  // null: plain XGetImage
 };
 
 }  // namespace bench

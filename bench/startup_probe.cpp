@@ -24,7 +24,7 @@ struct Options {
   std::size_t min_pixels = 2000;
   int settle_ms = 3000;
   int timeout_ms = 60000;
-  int poll_ms = 10;
+  int poll_ms = 20;
   std::vector<std::string> program;
 };
 
