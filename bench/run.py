@@ -201,6 +201,7 @@ def probe_options(width, height, tile, west, quick, big):
 
 
 def board_in_host(build, options, artifacts):
+    os.makedirs(artifacts, exist_ok=True)
     display = harness.VirtualDisplay(options["width"], options["height"], log_dir=artifacts).start()
     session = None
     try:
