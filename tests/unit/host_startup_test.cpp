@@ -46,10 +46,12 @@ TEST(WriteOnce, ReadersOnOtherThreadsSeeNothingOrTheWholeValue) {
   for (int i = 0; i < 1000; ++i) value[static_cast<std::size_t>(i)] = i;
   go = true;
   std::vector<std::thread> writers;
-  for (int w = 0; w < 3; ++w) writers.emplace_back([&, w] { cell.fill(w == 0 ? value : std::vector<int>{}); });
+  std::atomic<int> wins{0};
+  for (int w = 0; w < 3; ++w) writers.emplace_back([&] { wins += cell.fill(value) ? 1 : 0; });
   for (auto& t : writers) t.join();
   for (auto& t : readers) t.join();
   EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(wins.load(), 1);
   ASSERT_NE(cell.get(), nullptr);
   // Whichever writer won, the value never changes afterwards.
   const auto* winner = cell.get();
