@@ -345,6 +345,7 @@ class HostTestCase(unittest.TestCase):
 
     compositor = False
     white_root = False
+    screen = (1280, 800)
 
     def setUp(self):
         if not HOST or not os.path.exists(HOST):
@@ -353,7 +354,7 @@ class HostTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work, True)
         self.artifacts = os.path.join(ARTIFACTS, self.id().split(".")[-2], self._testMethodName)
         os.makedirs(self.artifacts, exist_ok=True)
-        self.display = VirtualDisplay(compositor=self.compositor, white_root=self.white_root,
+        self.display = VirtualDisplay(*self.screen, compositor=self.compositor, white_root=self.white_root,
                                       log_dir=self.artifacts).start()
         self.addCleanup(self.display.stop)
         self.user = UserDirs(os.path.join(self.work, "user"))

@@ -37,6 +37,24 @@ class WindowForm(harness.HostTestCase):
         self.assertIsNone(host.proc.poll())
 
 
+class ScaledWindowForm(harness.HostTestCase):
+    """Sizes are logical: on a monitor of scale 2 every one of them doubles in device pixels."""
+    screen = (1600, 1300)
+
+    def host_env(self):
+        env = super().host_env()
+        env["GDK_SCALE"] = "2"
+        return env
+
+    def test_sizes_are_logical_pixels(self):
+        self.start_plain()
+        wid = self.display.find_window(TITLE)
+        size = lambda: (self.display.window_info(wid)["width"], self.display.window_info(wid)["height"])
+        wait_until(lambda: size() == (840, 1120), 10, what="420 x 560 logical as 840 x 1120 device pixels")
+        self.display.resize(wid, 100, 100)
+        wait_until(lambda: size() == (640, 800), 10, what="the minimum 320 x 400 logical as 640 x 800")
+
+
 class Lifecycle(harness.HostTestCase):
     def test_closing_the_window_ends_the_process_with_status_0(self):
         host = self.start_plain()
