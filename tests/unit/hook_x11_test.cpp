@@ -54,6 +54,14 @@ class ClientWindow {
     XSync(display_.get(), False);
   }
 
+  // Takes every pointer event for this client, as a game may.
+  bool grab_pointer() {
+    const int status = XGrabPointer(display_.get(), window_, False, ButtonPressMask | ButtonReleaseMask,
+                                    GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XSync(display_.get(), False);
+    return status == GrabSuccess;
+  }
+
   // The buttons of the presses this window received, until `count` or the timeout.
   std::vector<unsigned> presses(std::size_t count, std::chrono::milliseconds timeout) {
     Display* d = display_.get();
@@ -112,6 +120,25 @@ TEST(XSideButtonWatcher, SidePressesReachTheHookAndTheWindowUnderThePointer) {
     EXPECT_EQ(high_word(calls[i].record), expected_buttons[i]);
   }
   EXPECT_EQ(core().take(), (std::vector<hook_test::Emitted>{{"mouse-side-button", 1}}));
+}
+
+TEST(XSideButtonWatcher, SeesPressesWhileAnotherClientGrabsThePointer) {
+  hook_test::Xvfb server;
+  auto watcher = velmoor::XSideButtonWatcher::open(server.display().c_str());
+  ASSERT_TRUE(watcher.has_value());
+  std::jthread watching([w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop); });
+  ClientWindow game(server.display());
+  ASSERT_TRUE(game.grab_pointer());
+  core().take();
+  hook_test::pass_on_log().take();
+  velmoor::HOOK_BUTTON.store(2);
+
+  game.click(9);
+  game.click(9);
+
+  EXPECT_EQ(game.presses(2, 10s), (std::vector<unsigned>{9, 9}));
+  ASSERT_TRUE(hook_test::pass_on_log().wait_for(2, 10s)) << "raw presses went missing during the grab";
+  EXPECT_EQ(core().take(), (std::vector<hook_test::Emitted>{{"mouse-side-button", 2}, {"mouse-side-button", 2}}));
 }
 
 TEST(XSideButtonWatcher, EndsQuietlyWithoutADisplay) {
