@@ -1,5 +1,5 @@
 // State, derived values, handlers and commands of the Board view.
-import { batch, createMemo, createSelector, createSignal, type Accessor } from "solid-js";
+import { batch, createMemo, createSignal, type Accessor } from "solid-js";
 import { TOTAL_CELLS, cellToRowCol, isOnBoard, rowColToCell, type RowCol } from "../geometry/grid";
 import { HEALTH_BRACKETS, aimCell, aimRowCol, previewCell, previewRowCol, type BoardMode } from "../geometry/rotation";
 import {
@@ -19,6 +19,7 @@ import {
 import { CASTER_COLOR, CHOSEN_COLOR, RESULT_COLOR } from "./colors";
 import { enterOverlayMode, enterStandaloneMode } from "../host/windowModes";
 import { createTriggerCapture } from "../trigger/triggerCapture";
+import { createKeyedSelector } from "./keyedSelector";
 
 export interface Size {
   width: number;
@@ -141,9 +142,9 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
   });
 
   // Keyed questions, so that a change touches only the two cells whose answer changes.
-  const isCaster = createSelector(() => (caster() ? cellKey(caster()!) : undefined));
-  const isChosen = createSelector(() => (chosenCell() ? cellKey(chosenCell()!) : undefined));
-  const isResult = createSelector(() => (resultCell() ? cellKey(resultCell()!) : undefined));
+  const isCaster = createKeyedSelector(() => (caster() ? cellKey(caster()!) : undefined));
+  const isChosen = createKeyedSelector(() => (chosenCell() ? cellKey(chosenCell()!) : undefined));
+  const isResult = createKeyedSelector(() => (resultCell() ? cellKey(resultCell()!) : undefined));
   const emptyFill = createMemo(() => (calibration() ? "transparent" : "#3f3f46"));
 
   /** The fill of a drawn cell; the first colour that applies wins. */
