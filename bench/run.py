@@ -273,9 +273,9 @@ def bench_board(build, table, quick):
                           median(scripts(chrome, kind)), "ms (base: Chromium)")
         if len(SCALES) == 2:
             for kind, (small, large) in script_medians.items():
-                # Sub-millisecond scripts are timer noise: judge growth above a 1 ms floor.
+                # WebKit's clock ticks in whole milliseconds: allow two ticks besides 50 %.
                 table.add(f"board script growth 76,729 vs 5,476 cells: {kind}", large, small,
-                          "ms (base: 5,476 cells)", "does not grow", large <= max(small, 1.0) * 1.5)
+                          "ms (base: 5,476 cells)", "<= 1.5 x + 2 ms", large <= small * 1.5 + 2)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
