@@ -24,7 +24,7 @@ class WindowForm(harness.HostTestCase):
         self.assertGreater(info["y"], 0)
         # The compiled-in 32 x 32 icon is on the window.
         self.assertIn("Icon (32 x 32)", self.display.window_property(wid, "_NET_WM_ICON"))
-        self.assertEqual(self.display.active_window(), wid, "focused at start")
+        wait_until(lambda: self.display.active_window() == wid, 10, what="the window to have the focus")
         self.display.screenshot(os.path.join(self.artifacts, "window-at-start.png"))
 
         # The user cannot shrink it below 320 x 400, but can make it larger.
