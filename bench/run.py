@@ -72,6 +72,16 @@ def p95(values):
     return ordered[min(len(ordered) - 1, max(0, int(round(0.95 * len(ordered) + 0.5)) - 1))]
 
 
+def start_display(width, height, log_dir):
+    """Xvfb with openbox; a display that fails to come up is stopped, not left behind."""
+    display = harness.VirtualDisplay(width, height, log_dir=log_dir)
+    try:
+        return display.start()
+    except BaseException:
+        display.stop()
+        raise
+
+
 def log(text):
     print(f"[bench {time.strftime('%H:%M:%S')}] {text}", file=sys.stderr, flush=True)
 
@@ -151,9 +161,10 @@ def probe_startup(build, env, command):
 def bench_startup(build, table, quick):
     runs = 2 if quick else 6
     work = tempfile.mkdtemp(prefix="velmoor-bench-")
-    display = harness.VirtualDisplay(1024, 768, log_dir=work).start()
+    display = None
     host, bare = [], []
     try:
+        display = start_display(1024, 768, work)
         with LoopbackServer(os.path.join(ROOT, "dist")) as server:
             # Each browser has its own user, kept across its runs and warmed by one
             # uncounted start: a first start builds caches (GStreamer's registry
@@ -171,7 +182,8 @@ def bench_startup(build, table, quick):
                 for results, user, command in starts:
                     results.append(probe_startup(build, user.apply(display.env()), command))
     finally:
-        display.stop()
+        if display is not None:
+            display.stop()
         shutil.rmtree(work, ignore_errors=True)
 
     def figure(key, scale=1.0):
@@ -202,7 +214,7 @@ def probe_options(width, height, tile, west, quick, big):
 
 def board_in_host(build, options, artifacts):
     os.makedirs(artifacts, exist_ok=True)
-    display = harness.VirtualDisplay(options["width"], options["height"], log_dir=artifacts).start()
+    display = start_display(options["width"], options["height"], artifacts)
     session = None
     try:
         user = harness.UserDirs(os.path.join(artifacts, "user"))
