@@ -6,6 +6,16 @@ import { type BoardModel, sameCell } from "./boardModel";
 import { HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
 import { diamondPoints } from "./diamond";
 
+/** The size, in the scene's units, of the screen blocks the cells are grouped by. */
+const BLOCK_WIDTH = 256;
+const BLOCK_HEIGHT = 128;
+
+interface CellItem {
+  cell: RowCol;
+  stroke: string;
+  points: string;
+}
+
 /** The drawn cell under an event's target, read back from its data attributes. */
 function cellOfTarget(target: EventTarget | null): RowCol | undefined {
   if (!(target instanceof Element) || !target.hasAttribute("data-cell")) return undefined;
@@ -18,13 +28,20 @@ export function BoardScene(props: { model: BoardModel }) {
 
   // Rebuilt only when the cells, the calibration or the tile size change.
   // The stroke goes with the look, which changes only along with the drawn cells.
-  const cellItems = createMemo(() => {
+  // Cells are grouped by screen block, so that repainting a small area (a hover, a
+  // changed fill) skips the groups outside it instead of visiting every polygon.
+  const cellBlocks = createMemo(() => {
     const { width, height } = m.tileSize();
     const stroke = m.overlayLook() ? "#ffffff40" : "#18181b";
-    return m.drawnCells().map((cell) => {
+    const blocks = new Map<string, CellItem[]>();
+    for (const cell of m.drawnCells()) {
       const c = m.cellCentre(cell)!;
-      return { cell, stroke, points: diamondPoints(c.x, c.y, width, height) };
-    });
+      const key = `${Math.floor(c.x / BLOCK_WIDTH)},${Math.floor(c.y / BLOCK_HEIGHT)}`;
+      let block = blocks.get(key);
+      if (!block) blocks.set(key, (block = []));
+      block.push({ cell, stroke, points: diamondPoints(c.x, c.y, width, height) });
+    }
+    return [...blocks.values()];
   });
 
   // One listener per event type for all cells: the target polygon names its cell.
@@ -66,18 +83,24 @@ export function BoardScene(props: { model: BoardModel }) {
       onPointerOut={onPointerOut}
     >
       <g data-layer="cells">
-        <For each={cellItems()}>
-          {(item) => (
-            <polygon
-              data-cell=""
-              data-row={item.cell.row}
-              data-col={item.cell.col}
-              points={item.points}
-              fill={m.cellFill(item.cell)}
-              stroke={item.stroke}
-              stroke-width="0.5"
-              class="cursor-pointer transition-colors"
-            />
+        <For each={cellBlocks()}>
+          {(block) => (
+            <g>
+              <For each={block}>
+                {(item) => (
+                  <polygon
+                    data-cell=""
+                    data-row={item.cell.row}
+                    data-col={item.cell.col}
+                    points={item.points}
+                    fill={m.cellFill(item.cell)}
+                    stroke={item.stroke}
+                    stroke-width="0.5"
+                    class="cursor-pointer transition-colors"
+                  />
+                )}
+              </For>
+            </g>
           )}
         </For>
       </g>
