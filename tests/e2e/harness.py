@@ -70,6 +70,13 @@ class VirtualDisplay:
         self.name = None
 
     def start(self):
+        try:
+            return self._start()
+        except BaseException:
+            self.stop()  # nothing of a half-started display outlives the test
+            raise
+
+    def _start(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"]
