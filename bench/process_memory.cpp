@@ -3,7 +3,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -13,8 +16,13 @@ namespace {
 
 // The parent id from /proc/<pid>/stat (field 4, after the parenthesised name).
 pid_t parent_of(const std::filesystem::path& stat_file) {
-  std::ifstream in(stat_file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    std::ifstream in(stat_file);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return -1;  // the process has gone
+  }
   auto close = text.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream rest(text.substr(close + 1));
@@ -45,22 +53,41 @@ std::vector<pid_t> process_tree(pid_t root) {
   return tree;
 }
 
-TreeMemory tree_memory(pid_t root) {
-  TreeMemory total;
-  for (pid_t pid : process_tree(root)) {
+namespace {
+
+// RSS and PSS of one process; nothing when it has gone (reading then fails with ESRCH,
+// which libstdc++ reports by throwing).
+std::optional<TreeMemory> process_memory(pid_t pid) {
+  try {
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    if (!in) continue;
+    if (!in) return std::nullopt;
+    TreeMemory m;
     std::string line;
-    bool counted = false;
     while (std::getline(in, line)) {
       std::istringstream fields(line);
       std::string key;
       std::uint64_t kib = 0;
       fields >> key >> kib;
-      if (key == "Rss:") total.rss_kib += kib, counted = true;
-      if (key == "Pss:") total.pss_kib += kib;
+      if (key == "Rss:") m.rss_kib = kib, m.processes = 1;
+      if (key == "Pss:") m.pss_kib = kib;
     }
-    if (counted) ++total.processes;
+    if (m.processes == 0) return std::nullopt;
+    return m;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+TreeMemory tree_memory(pid_t root) {
+  TreeMemory total;
+  for (pid_t pid : process_tree(root)) {
+    if (auto m = process_memory(pid)) {
+      total.rss_kib += m->rss_kib;
+      total.pss_kib += m->pss_kib;
+      total.processes += m->processes;
+    }
   }
   return total;
 }
