@@ -141,21 +141,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!result.is_ok(), "a malformed message was answered with success");
     return 0;
   }
+  const auto dot = call.command.find('.');
+  const bool program = dot == std::string::npos;  // the program's own table: no namespace
+  const std::string plugin = program ? "" : call.command.substr(0, dot);
+  const std::string command = program ? call.command : call.command.substr(dot + 1);
+  // The stand-ins have every operation of their module; the real event and app
+  // plugins only their own.
+  const bool stand_in = plugin == "window" || plugin == "global_shortcut" || plugin == "opener";
   if (!permissions.admits(call.command, caller)) {
     FUZZ_CHECK(runs.empty(), "a refused call reached a handler");
-    FUZZ_CHECK(!result.is_ok() && result.error().kind == shell::InvokeError::Kind::not_allowed,
-               "a refused call was not answered with not allowed");
-    FUZZ_CHECK(result.error().message.starts_with("`" + call.command + "`") &&
-                   contains(result.error().message, "not allowed"),
-               "the refusal does not name the operation");
+    FUZZ_CHECK(!result.is_ok(), "a refused call was answered with success");
+    const auto kind = result.error().kind;
+    // An operation that does not exist may be told "not found" before the grants
+    // are asked; one that exists is "not allowed".
+    if (program || stand_in)
+      FUZZ_CHECK(kind == shell::InvokeError::Kind::not_allowed, "a refused call was not answered with not allowed");
+    else
+      FUZZ_CHECK(kind == shell::InvokeError::Kind::not_allowed || kind == shell::InvokeError::Kind::not_found,
+                 "a refused call was answered with neither not allowed nor not found");
+    if (kind == shell::InvokeError::Kind::not_allowed)
+      FUZZ_CHECK(result.error().message.starts_with("`" + call.command + "`") &&
+                     contains(result.error().message, "not allowed"),
+                 "the refusal does not name the operation");
     return 0;
   }
 
-  const auto dot = call.command.find('.');
-  const std::string plugin = dot == std::string::npos ? "" : call.command.substr(0, dot);
-  const std::string command = dot == std::string::npos ? call.command : call.command.substr(dot + 1);
-  const bool served = plugin.empty() || plugin == "event" || plugin == "app" || plugin == "window" ||
-                      plugin == "global_shortcut" || plugin == "opener";
+  const bool served = program || stand_in || plugin == "event" || plugin == "app";
   if (!served) {
     FUZZ_CHECK(runs.empty(), "a call of an unknown module reached a handler");
     FUZZ_CHECK(!result.is_ok() && result.error().kind == shell::InvokeError::Kind::not_found,
