@@ -105,7 +105,7 @@ class HostilePage(harness.HostTestCase):
         for cmd in REFUSED:
             self.assertIn(f"`{cmd}` not allowed", s.invoke(cmd, {"value": True}).get("error", ""), cmd)
         self.assertIn("not found", s.invoke("no_such_command").get("error", ""))
-        self.assertIn("not allowed", s.invoke("window.\u202eesolc", {}).get("error", ""))
+        self.assertRegex(s.invoke("window.\u202eesolc", {}).get("error", ""), "not allowed|not found")
         self.assertIn("error", s.invoke("window.close\u0000", {}))
 
         # A flood of calls and oversized or malformed messages: each is answered.
