@@ -193,8 +193,7 @@ class PageCalls(BridgeTestCase):
         self.assertEqual(session.invoke("window.set_size", {"value": {"unit": "inches", "width": 1, "height": 1}}),
                          {"error": 'invalid args `value.unit` for command `window.set_size`: '
                                    'expected "physical" or "logical", got "inches"'})
-        self.assertEqual(session.invoke("window.no_such_thing"),
-                         {"error": "`window.no_such_thing` not allowed: no grant for window `main` on the local origin"})
+        self.assertEqual(session.invoke("window.no_such_thing"), {"error": "command `window.no_such_thing` not found"})
         self.assertEqual(session.invoke("app.name"), {"ok": "Velmoor Overlay"})
         raw = session.async_script(
             "window.webkit.messageHandlers.shell.postMessage('{not json')"

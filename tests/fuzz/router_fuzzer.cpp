@@ -46,6 +46,7 @@ class RecordingPlugin final : public shell::Plugin {
       : name_(std::move(name)), log_(log), inner_(std::move(inner)) {}
 
   std::string_view name() const override { return name_; }
+  bool has_command(std::string_view command) const override { return !inner_ || inner_->has_command(command); }
 
   std::optional<shell::InvokeResult> handle(std::string_view command, const Json& args,
                                             const shell::InvokeContext& ctx) override {

@@ -18,6 +18,10 @@ using shell::Json;
 class RecordingPlugin : public shell::Plugin {
  public:
   std::string_view name() const override { return "window"; }
+  bool has_command(std::string_view command) const override {
+    return command == "set_decorations" || command == "close" || command == "throws" || command == "throws_json" ||
+           command == "throws_other";
+  }
   std::optional<InvokeResult> handle(std::string_view command, const Json& args, const shell::InvokeContext&) override {
     calls.push_back(std::string(command));
     if (command == "set_decorations") return InvokeResult::ok(shell::args::get<bool>(args, "value", "window.set_decorations"));
@@ -109,7 +113,9 @@ TEST_F(RouterTest, DispatchesToTheHostTableOrThePluginOfTheNamespace) {
 }
 
 TEST_F(RouterTest, UnknownCommandsAreNotFound) {
-  for (const char* cmd : {"no_such_command", "window.granted_but_missing"}) {
+  // Existence is told before the grants: a missing operation is "not found" whether granted or not.
+  for (const char* cmd : {"no_such_command", "window.granted_but_missing", "window.not_granted_and_missing",
+                          "nowhere.at_all"}) {
     auto r = send(std::string(R"({"cmd":")") + cmd + R"("})");
     ASSERT_FALSE(r.is_ok());
     EXPECT_EQ(r.error().kind, InvokeError::Kind::not_found);
@@ -132,7 +138,6 @@ TEST_F(RouterTest, RefusalComesBeforeAnyHandler) {
        "`window.set_decorations` not allowed: no grant for window `main` on the remote origin"},
       {"set_mouse_hook_button", shell::Origin::remote, "main",
        "`set_mouse_hook_button` not allowed: no grant for window `main` on the remote origin"},
-      {"nobody.anything", shell::Origin::local, "main", "`nobody.anything` not allowed: no grant for window `main` on the local origin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmd);

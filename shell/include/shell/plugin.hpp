@@ -24,6 +24,10 @@ class Plugin {
  public:
   virtual ~Plugin() = default;
   virtual std::string_view name() const = 0;  // the command namespace, e.g. "opener"
+  // Whether the plugin has `command` (the part after "name."). The router asks
+  // this before the permission set, so a call of an operation that does not exist
+  // is answered "not found" whatever the grants.
+  virtual bool has_command(std::string_view command) const = 0;
   // `command` is the part after "name.". Gives nothing for a command the plugin lacks.
   virtual std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) = 0;
   // Called once on the main thread when the application starts and stops.

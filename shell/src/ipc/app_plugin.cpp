@@ -10,6 +10,9 @@ class AppPlugin final : public Plugin {
       : name_(std::move(name)), version_(std::move(version)), identifier_(std::move(identifier)) {}
 
   std::string_view name() const override { return "app"; }
+  bool has_command(std::string_view command) const override {
+    return command == "name" || command == "version" || command == "identifier";
+  }
 
   std::optional<InvokeResult> handle(std::string_view command, const Json&, const InvokeContext&) override {
     if (command == "name") return InvokeResult::ok(name_);

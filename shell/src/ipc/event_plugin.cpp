@@ -11,6 +11,9 @@ class EventPlugin final : public Plugin {
   explicit EventPlugin(std::shared_ptr<EventRegistry> registry) : registry_(std::move(registry)) {}
 
   std::string_view name() const override { return "event"; }
+  bool has_command(std::string_view command) const override {
+    return command == "listen" || command == "unlisten" || command == "emit";
+  }
 
   std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
     if (command == "listen") {

@@ -68,20 +68,24 @@ InvokeResult Router::handle_message(std::string_view message, const InvokeContex
 
 InvokeResult Router::dispatch(std::string_view command, const Json& args, const InvokeContext& ctx) const {
   try {
-    if (!permissions_.admits(command, ctx.caller))
-      return InvokeResult::error(InvokeError::not_allowed(command, ctx.caller.window_label, ctx.caller.origin));
-
     std::optional<InvokeResult> answer;
     auto dot = command.find('.');
     if (dot == std::string_view::npos) {
+      // The program's own table cannot be asked without running it; the permission
+      // set admits its commands from the local page only.
+      if (!permissions_.admits(command, ctx.caller))
+        return InvokeResult::error(InvokeError::not_allowed(command, ctx.caller.window_label, ctx.caller.origin));
       if (host_commands_) answer = host_commands_(command, args);
     } else {
-      auto space = command.substr(0, dot);
+      const auto space = command.substr(0, dot);
+      const auto rest = command.substr(dot + 1);
       for (const auto& plugin : plugins_) {
-        if (plugin->name() == space) {
-          answer = plugin->handle(command.substr(dot + 1), args, ctx);
-          break;
-        }
+        if (plugin->name() != space) continue;
+        if (!plugin->has_command(rest)) break;
+        if (!permissions_.admits(command, ctx.caller))
+          return InvokeResult::error(InvokeError::not_allowed(command, ctx.caller.window_label, ctx.caller.origin));
+        answer = plugin->handle(rest, args, ctx);
+        break;
       }
     }
     if (!answer) return InvokeResult::error(InvokeError::not_found(command));

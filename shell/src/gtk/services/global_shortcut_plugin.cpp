@@ -43,6 +43,10 @@ constexpr unsigned chord_modifier_mask = ControlMask | Mod1Mask | ShiftMask | Mo
 class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global_shortcut"; }
+  bool has_command(std::string_view command) const override {
+    return command == "register" || command == "register_all" || command == "unregister" ||
+           command == "unregister_all" || command == "is_registered";
+  }
 
   std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
     if (command == "register" || command == "register_all") return register_chords(command, args, ctx);

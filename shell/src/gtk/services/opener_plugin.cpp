@@ -29,6 +29,9 @@ class OpenerPlugin final : public Plugin {
   explicit OpenerPlugin(UrlLauncher launch) : launch_(std::move(launch)) {}
 
   std::string_view name() const override { return "opener"; }
+  bool has_command(std::string_view command) const override {
+    return command == "open_url" || command == "open_path" || command == "reveal_item_in_dir";
+  }
 
   std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
     if (command == "open_url") {

@@ -40,6 +40,7 @@ class WindowPlugin final : public Plugin {
   explicit WindowPlugin(WindowResolver resolve) : resolve_(std::move(resolve)) {}
 
   std::string_view name() const override { return "window"; }
+  bool has_command(std::string_view command) const override { return find_operation(command) != nullptr; }
 
   std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
     const std::string full = "window." + std::string(command);
