@@ -30,6 +30,8 @@ export function BoardScene(props: { model: BoardModel }) {
   // The stroke goes with the look, which changes only along with the drawn cells.
   // Cells are grouped by screen block, so that repainting a small area (a hover, a
   // changed fill) skips the groups outside it instead of visiting every polygon.
+  // Cells transition fill and stroke only: the whole colour list (custom properties
+  // among them) made a fill change and a calibration about twice as slow in WebKitGTK.
   const cellBlocks = createMemo(() => {
     const { width, height } = m.tileSize();
     const stroke = m.overlayLook() ? "#ffffff40" : "#18181b";
@@ -96,7 +98,7 @@ export function BoardScene(props: { model: BoardModel }) {
                     fill={m.cellFill(item.cell)}
                     stroke={item.stroke}
                     stroke-width="0.5"
-                    class="cursor-pointer transition-colors"
+                    class="cursor-pointer transition-[fill,stroke]"
                   />
                 )}
               </For>
