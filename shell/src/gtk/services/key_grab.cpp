@@ -23,7 +23,7 @@ std::array<unsigned, 4> lock_variants(Display* d) {
 
 unsigned KeyGrab::lock_mask(Display* display) { return LockMask | numlock_mask(display); }
 
-KeyGrab::KeyGrab(glib::Ref<GdkDisplay> display, KeyCode code, unsigned modifiers)
+KeyGrab::KeyGrab(gtk::GRef<GdkDisplay> display, KeyCode code, unsigned modifiers)
     : display_(std::move(display)), code_(code), modifiers_(modifiers) {}
 
 void KeyGrab::ungrab_all(GdkDisplay* display, KeyCode code, unsigned modifiers) {
@@ -46,7 +46,7 @@ std::variant<std::unique_ptr<KeyGrab>, std::string> KeyGrab::acquire(GdkDisplay*
     if (error == BadAccess) return std::string("the key chord is already taken by another program");
     return "the X server refused the key grab (error " + std::to_string(error) + ")";
   }
-  return std::unique_ptr<KeyGrab>(new KeyGrab(glib::Ref<GdkDisplay>::retain(display), code, modifiers));
+  return std::unique_ptr<KeyGrab>(new KeyGrab(gtk::GRef<GdkDisplay>::ref(display), code, modifiers));
 }
 
 KeyGrab::~KeyGrab() {

@@ -1,7 +1,7 @@
 #pragma once
 // A passive grab of one key chord on the root window, whatever the state of the
 // CapsLock and NumLock modifiers: four X grabs that are held together or not at all.
-#include "glib_handles.hpp"
+#include "../gref.hpp"
 
 #include <gdk/gdkx.h>
 
@@ -29,10 +29,10 @@ class KeyGrab {
   static unsigned lock_mask(Display* display);
 
  private:
-  KeyGrab(glib::Ref<GdkDisplay> display, KeyCode code, unsigned modifiers);
+  KeyGrab(gtk::GRef<GdkDisplay> display, KeyCode code, unsigned modifiers);
   static void ungrab_all(GdkDisplay* display, KeyCode code, unsigned modifiers);
 
-  glib::Ref<GdkDisplay> display_;
+  gtk::GRef<GdkDisplay> display_;
   KeyCode code_;
   unsigned modifiers_;
 };

@@ -1,5 +1,5 @@
 // The "opener" plugin: hands addresses and paths to the system's default handlers.
-#include "glib_handles.hpp"
+#include "../gref.hpp"
 
 #include <shell/args.hpp>
 #include <shell/permissions.hpp>
@@ -14,13 +14,13 @@ namespace {
 std::optional<std::string> launch_default(const std::string& uri) {
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
-  glib::Error error(raw);
+  gtk::GErrorPtr error(raw);
   return error ? std::string(error->message) : std::string("no handler");
 }
 
 std::string file_uri(const std::string& path) {
-  auto file = glib::Ref<GFile>::adopt(g_file_new_for_path(path.c_str()));
-  glib::CharPtr uri(g_file_get_uri(file.get()));
+  auto file = gtk::GRef<GFile>::adopt(g_file_new_for_path(path.c_str()));
+  gtk::GChars uri(g_file_get_uri(file.get()));
   return uri ? std::string(uri.get()) : std::string();
 }
 
@@ -43,7 +43,7 @@ class OpenerPlugin final : public Plugin {
     if (command == "open_path") return launched(file_uri(args::get<std::string>(args, "path", "opener.open_path")));
     if (command == "reveal_item_in_dir") {
       const auto path = args::get<std::string>(args, "path", "opener.reveal_item_in_dir");
-      glib::CharPtr folder(g_path_get_dirname(path.c_str()));
+      gtk::GChars folder(g_path_get_dirname(path.c_str()));
       return launched(file_uri(folder.get()));
     }
     return std::nullopt;

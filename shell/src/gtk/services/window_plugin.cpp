@@ -1,5 +1,5 @@
 // The "window" plugin: queries and operations on the calling page's window.
-#include "glib_handles.hpp"
+#include "../gref.hpp"
 #include "window_state.hpp"
 
 #include <shell/args.hpp>
@@ -324,7 +324,7 @@ class WindowPlugin final : public Plugin {
     const auto name = c.args.get<std::string>("value");
     GdkWindow* gdk = c.gdk();
     if (!gdk) return InvokeResult::error(InvokeError::failed("window `" + c.label + "` is not realized"));
-    auto cursor = glib::Ref<GdkCursor>::adopt(gdk_cursor_new_from_name(gdk_window_get_display(gdk), name.c_str()));
+    auto cursor = gtk::GRef<GdkCursor>::adopt(gdk_cursor_new_from_name(gdk_window_get_display(gdk), name.c_str()));
     if (!cursor) c.args.fail("value", "no cursor named \"" + name + "\"");
     gdk_window_set_cursor(gdk, cursor.get());
     return InvokeResult::ok();
