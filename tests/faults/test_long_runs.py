@@ -87,7 +87,15 @@ class LongRun(harness.HostTestCase):
         self.assertLessEqual(last[1], first[1] * BOUND, f"{what}: the host's PSS grew by more than 10 %")
 
     def viewable(self):
-        return self.display.window_info(self.wid)["map_state"] == "IsViewable"
+        # The window manager replaces the frame of a window that is shown again; a
+        # query racing with that fails with BadWindow, and the next one sees the new frame.
+        for attempt in range(5):
+            try:
+                return self.display.window_info(self.wid)["map_state"] == "IsViewable"
+            except AssertionError:
+                if attempt == 4:
+                    raise
+                time.sleep(0.1)
 
     def settled(self, seconds=2.0):
         """Waits until the window's state has not changed for `seconds`; gives it."""
