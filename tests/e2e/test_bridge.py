@@ -214,17 +214,26 @@ class OverlayLook(BridgeTestCase):
         self.click_button(session, "Calibrer la taille des cases")
         wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 20, what="the overlay")
         self.calibrate(session)
-        time.sleep(1.0)
-        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
-                             check=True).stdout
-        width, height, rgb = harness.xwd_to_rgb(raw)
+        # Inside the other window, away from the bars: its colour shows through the overlay.
+        # Under the compositor a frame can stay unshown until the page paints again, so
+        # the pointer is moved over the grid (a new hover outline) between tries.
+        deadline = time.monotonic() + 15
+        tries = 0
+        while True:
+            time.sleep(1.0)
+            raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
+                                 check=True).stdout
+            width, height, rgb = harness.xwd_to_rgb(raw)
+            reds = 0
+            for x, y in ((200, 300), (300, 320), (400, 360), (500, 420)):
+                r, g, b = rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                reds += r > 120 and r > g + 60
+            if reds >= 3 or time.monotonic() > deadline:
+                break
+            tries += 1
+            self.display.run(["xdotool", "mousemove", str(700 + 30 * (tries % 5)), "600"])
         shot = os.path.join(self.artifacts, "overlay-over-window.png")
         harness.write_png(shot, width, height, rgb)
-        # Inside the other window, away from the bars: its colour shows through the overlay.
-        reds = 0
-        for x, y in ((200, 300), (300, 320), (400, 360), (500, 420)):
-            r, g, b = rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]
-            reds += r > 120 and r > g + 60
         self.assertGreaterEqual(reds, 3, f"the window below should show through (see {shot})")
 
 
