@@ -248,11 +248,11 @@ def board_in_chromium(options):
     return json.loads(run.stdout.strip().splitlines()[-1])
 
 
-def bench_board(build, table, quick):
+def bench_board(build, table, quick, scales=SCALES):
     work = tempfile.mkdtemp(prefix="velmoor-bench-board-")
     script_medians = {}
     try:
-        for label, width, height, tile, west, frames, calibration_ms in SCALES:
+        for label, width, height, tile, west, frames, calibration_ms in scales:
             options = probe_options(width, height, tile, west, quick, width > 2000)
             log(f"board at {label} cells in the host")
             host = board_in_host(build, options, os.path.join(work, f"host-{width}"))
@@ -283,7 +283,7 @@ def bench_board(build, table, quick):
                 script_medians.setdefault(kind, []).append(median(scripts(host, kind)))
                 table.add(f"{title}: {kind}, script median", median(scripts(host, kind)),
                           median(scripts(chrome, kind)), "ms (base: Chromium)")
-        if len(SCALES) == 2:
+        if len(scales) == 2:
             for kind, (small, large) in script_medians.items():
                 # WebKit's clock ticks in whole milliseconds: allow two ticks besides 50 %.
                 table.add(f"board script growth 76,729 vs 5,476 cells: {kind}", large, small,
@@ -301,6 +301,7 @@ def main():
     parser.add_argument("--quick", action="store_true", help="few repetitions: for trying the scripts out")
     parser.add_argument("--only", default=",".join(SECTIONS), help="comma-separated sections to run")
     parser.add_argument("--json", help="also write the rows to this file")
+    parser.add_argument("--cells", help="board section: only the scale with this many cells (5476 or 76729)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     table = Table()
@@ -308,7 +309,13 @@ def main():
     for name in args.only.split(","):
         log(f"{name}...")
         try:
-            SECTIONS[name](build, table, args.quick)
+            if name == "board" and args.cells:
+                scales = [s for s in SCALES if s[0].replace(",", "") == args.cells]
+                if not scales:
+                    raise ValueError(f"no board scale of {args.cells} cells")
+                bench_board(build, table, args.quick, scales)
+            else:
+                SECTIONS[name](build, table, args.quick)
         except Exception as e:  # one broken section must not hide the others' figures
             failures.append(f"{name}: {e}")
             log(f"{name} failed: {e}")

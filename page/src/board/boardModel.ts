@@ -19,7 +19,6 @@ import {
 import { CASTER_COLOR, CHOSEN_COLOR, RESULT_COLOR } from "./colors";
 import { enterOverlayMode, enterStandaloneMode } from "../host/windowModes";
 import { createTriggerCapture } from "../trigger/triggerCapture";
-import { createKeyedSelector } from "./keyedSelector";
 
 export interface Size {
   width: number;
@@ -141,19 +140,23 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     return p.x < 0 || p.x > width || p.y < 0 || p.y > height;
   });
 
-  // Keyed questions, so that a change touches only the two cells whose answer changes.
-  const isCaster = createKeyedSelector(() => (caster() ? cellKey(caster()!) : undefined));
-  const isChosen = createKeyedSelector(() => (chosenCell() ? cellKey(chosenCell()!) : undefined));
-  const isResult = createKeyedSelector(() => (resultCell() ? cellKey(resultCell()!) : undefined));
+  /** The fills that differ from the empty one, by cell key: at most the caster, the
+   * chosen and the result cell, the first colour that applies winning. */
+  const markedFills = createMemo(() => {
+    const fills = new Map<string, string>();
+    const mark = (cell: RowCol | undefined, color: string) => {
+      if (cell && !fills.has(cellKey(cell))) fills.set(cellKey(cell), color);
+    };
+    mark(caster(), CASTER_COLOR);
+    mark(chosenCell(), CHOSEN_COLOR);
+    mark(resultCell(), RESULT_COLOR);
+    return fills;
+  });
   const emptyFill = createMemo(() => (calibration() ? "transparent" : "#3f3f46"));
 
-  /** The fill of a drawn cell; the first colour that applies wins. */
+  /** The fill of a drawn cell. */
   function cellFill(cell: RowCol): string {
-    const key = cellKey(cell);
-    if (isCaster(key)) return CASTER_COLOR;
-    if (isChosen(key)) return CHOSEN_COLOR;
-    if (isResult(key)) return RESULT_COLOR;
-    return emptyFill();
+    return markedFills().get(cellKey(cell)) ?? emptyFill();
   }
 
   // Handlers of the drawn cells.
@@ -294,6 +297,8 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     cellCentre,
     computeResult,
     cellFill,
+    markedFills,
+    emptyFill,
     // handlers
     onCellClick,
     onCellContextMenu,
