@@ -1,8 +1,8 @@
 // The SVG drawing: cells, outlines, the two lines and the calibration layer.
-import { For, Show, createMemo } from "solid-js";
+import { For, Show, createMemo, createRenderEffect, onCleanup, untrack } from "solid-js";
 import type { RowCol } from "../geometry/grid";
 import type { ScreenPoint } from "../geometry/projection";
-import { type BoardModel, sameCell } from "./boardModel";
+import { type BoardModel, cellKey, sameCell } from "./boardModel";
 import { HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
 import { diamondPoints } from "./diamond";
 
@@ -12,6 +12,7 @@ const BLOCK_HEIGHT = 128;
 
 interface CellItem {
   cell: RowCol;
+  key: string;
   stroke: string;
   points: string;
 }
@@ -41,10 +42,52 @@ export function BoardScene(props: { model: BoardModel }) {
       const key = `${Math.floor(c.x / BLOCK_WIDTH)},${Math.floor(c.y / BLOCK_HEIGHT)}`;
       let block = blocks.get(key);
       if (!block) blocks.set(key, (block = []));
-      block.push({ cell, stroke, points: diamondPoints(c.x, c.y, width, height) });
+      block.push({ cell, key: cellKey(cell), stroke, points: diamondPoints(c.x, c.y, width, height) });
     }
     return [...blocks.values()];
   });
+
+  // A cell's polygon is written once, with the fill it has when drawn; afterwards a
+  // change of the caster, chosen or result cell rewrites the fills of those few
+  // polygons only. Tens of thousands of cells each with their own reactive fill made
+  // a calibration spend most of its time building the reactive graph.
+  const polygonByKey = new Map<string, SVGPolygonElement>();
+  createRenderEffect<ReadonlyMap<string, string>>((previous) => {
+    const marked = m.markedFills();
+    const empty = m.emptyFill();
+    for (const key of previous.keys()) if (!marked.has(key)) polygonByKey.get(key)?.setAttribute("fill", empty);
+    for (const [key, fill] of marked) if (previous.get(key) !== fill) polygonByKey.get(key)?.setAttribute("fill", fill);
+    return marked;
+  }, new Map());
+
+  const cellPolygon = (item: CellItem) => {
+    const polygon = (
+      <polygon
+        data-cell=""
+        data-row={/*@once*/ item.cell.row}
+        data-col={/*@once*/ item.cell.col}
+        points={/*@once*/ item.points}
+        fill={/*@once*/ untrack(() => m.cellFill(item.cell))}
+        stroke={/*@once*/ item.stroke}
+        stroke-width="0.5"
+        class="cursor-pointer transition-[fill,stroke]"
+      />
+    ) as SVGPolygonElement;
+    polygonByKey.set(item.key, polygon);
+    return polygon;
+  };
+
+  // A block's cells never change on their own: the whole list is drawn again when the
+  // drawn cells change, so a block is one plain list, without a reactive scope per cell.
+  const cellBlock = (block: CellItem[]) => {
+    const polygons = block.map(cellPolygon);
+    onCleanup(() => {
+      block.forEach((item, i) => {
+        if (polygonByKey.get(item.key) === polygons[i]) polygonByKey.delete(item.key);
+      });
+    });
+    return <g>{polygons}</g>;
+  };
 
   // One listener per event type for all cells: the target polygon names its cell.
   const onClick = (e: MouseEvent) => {
@@ -85,26 +128,7 @@ export function BoardScene(props: { model: BoardModel }) {
       onPointerOut={onPointerOut}
     >
       <g data-layer="cells">
-        <For each={cellBlocks()}>
-          {(block) => (
-            <g>
-              <For each={block}>
-                {(item) => (
-                  <polygon
-                    data-cell=""
-                    data-row={item.cell.row}
-                    data-col={item.cell.col}
-                    points={item.points}
-                    fill={m.cellFill(item.cell)}
-                    stroke={item.stroke}
-                    stroke-width="0.5"
-                    class="cursor-pointer transition-[fill,stroke]"
-                  />
-                )}
-              </For>
-            </g>
-          )}
-        </For>
+        <For each={cellBlocks()}>{cellBlock}</For>
       </g>
       <Show when={!sameCell(m.hoveredCell(), m.chosenCell()) && m.hoverResultCentre()}>
         {(p) => (
