@@ -47,11 +47,14 @@ function mount() {
   };
   const hasButton = (text: string) => [...root.querySelectorAll("button")].some((b) => b.textContent === text);
   const status = () => q("[data-status]");
-  const fillOf = (row: number, col: number) => cell(row, col).getAttribute("fill");
+  // A cell's fill and stroke are its own or the ones it takes from the cells' layer.
+  const paintOf = (el: Element, name: "fill" | "stroke" | "stroke-width") =>
+    el.closest(`[${name}]`)?.getAttribute(name) ?? null;
+  const fillOf = (row: number, col: number) => paintOf(cell(row, col), "fill");
   const clickRect = (x: number, y: number) => fireEvent.click(q("[data-calibration]")!, { clientX: x, clientY: y });
   const angleField = () => q('input[type="number"]') as HTMLInputElement;
   const triggerButton = () => q("[data-trigger-button]");
-  return { model, root, q, cell, button, hasButton, status, fillOf, clickRect, angleField, triggerButton };
+  return { model, root, q, cell, button, hasButton, status, paintOf, fillOf, clickRect, angleField, triggerButton };
 }
 
 describe("a new board", () => {
@@ -59,8 +62,9 @@ describe("a new board", () => {
     const b = mount();
     const cells = b.root.querySelectorAll("polygon[data-cell]");
     expect(cells).toHaveLength(560);
-    expect([...cells].every((c) => c.getAttribute("fill") === "#3f3f46")).toBe(true);
-    expect([...cells].every((c) => c.getAttribute("stroke") === "#18181b")).toBe(true);
+    const paints = ["fill", "stroke", "stroke-width"] as const;
+    const looks = new Set([...cells].map((c) => paints.map((n) => b.paintOf(c, n)).join(" ")));
+    expect([...looks]).toEqual(["#3f3f46 #18181b 0.5"]);
     expect(cells[0].getAttribute("points")).toBe("0,-6.5 13,0 0,6.5 -13,0");
     const svg = b.q("svg")!;
     expect(svg.getAttribute("viewBox")).toBe("-533 -26 728 390");
@@ -256,7 +260,7 @@ describe("calibration", () => {
     expect(cells).toHaveLength(1849);
     expect(cells[0].getAttribute("data-row")).toBe("-1");
     expect(b.cell(20, 7).getAttribute("points")).toBe("500,285 530,300 500,315 470,300");
-    expect([b.fillOf(20, 7), b.cell(20, 7).getAttribute("stroke")]).toEqual(["transparent", "#ffffff40"]);
+    expect([b.fillOf(20, 7), b.paintOf(b.cell(20, 7), "stroke")]).toEqual(["transparent", "#ffffff40"]);
     expect(b.q("[data-debug]")!.textContent).toBe(
       " Debug — zone de grille détectée : 1000×600 · case calibrée : 60×30 · cellules générées : 1849",
     );

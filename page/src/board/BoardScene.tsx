@@ -13,7 +13,6 @@ const BLOCK_HEIGHT = 128;
 interface CellItem {
   cell: RowCol;
   key: string;
-  stroke: string;
   points: string;
 }
 
@@ -28,34 +27,32 @@ export function BoardScene(props: { model: BoardModel }) {
   const diamondAt = (p: ScreenPoint) => diamondPoints(p.x, p.y, m.tileSize().width, m.tileSize().height);
 
   // Rebuilt only when the cells, the calibration or the tile size change.
-  // The stroke goes with the look, which changes only along with the drawn cells.
   // Cells are grouped by screen block, so that repainting a small area (a hover, a
   // changed fill) skips the groups outside it instead of visiting every polygon.
   // Cells transition fill and stroke only: the whole colour list (custom properties
   // among them) made a fill change and a calibration about twice as slow in WebKitGTK.
   const cellBlocks = createMemo(() => {
     const { width, height } = m.tileSize();
-    const stroke = m.overlayLook() ? "#ffffff40" : "#18181b";
     const blocks = new Map<string, CellItem[]>();
     for (const cell of m.drawnCells()) {
       const c = m.cellCentre(cell)!;
       const key = `${Math.floor(c.x / BLOCK_WIDTH)},${Math.floor(c.y / BLOCK_HEIGHT)}`;
       let block = blocks.get(key);
       if (!block) blocks.set(key, (block = []));
-      block.push({ cell, key: cellKey(cell), stroke, points: diamondPoints(c.x, c.y, width, height) });
+      block.push({ cell, key: cellKey(cell), points: diamondPoints(c.x, c.y, width, height) });
     }
     return [...blocks.values()];
   });
 
-  // A cell's polygon is written once, with the fill it has when drawn; afterwards a
-  // change of the caster, chosen or result cell rewrites the fills of those few
-  // polygons only. Tens of thousands of cells each with their own reactive fill made
-  // a calibration spend most of its time building the reactive graph.
+  // The cells' stroke and their empty fill are set once on the cells' layer, and every
+  // cell takes them from there: only the caster, chosen and result cells carry a fill
+  // of their own. A polygon is written once; a change of those marks adds or removes
+  // the fill of the few polygons concerned. Cells that share one style also let the
+  // engine resolve it once for all, and a calibration creates tens of thousands of them.
   const polygonByKey = new Map<string, SVGPolygonElement>();
   createRenderEffect<ReadonlyMap<string, string>>((previous) => {
     const marked = m.markedFills();
-    const empty = m.emptyFill();
-    for (const key of previous.keys()) if (!marked.has(key)) polygonByKey.get(key)?.setAttribute("fill", empty);
+    for (const key of previous.keys()) if (!marked.has(key)) polygonByKey.get(key)?.removeAttribute("fill");
     for (const [key, fill] of marked) if (previous.get(key) !== fill) polygonByKey.get(key)?.setAttribute("fill", fill);
     return marked;
   }, new Map());
@@ -67,12 +64,11 @@ export function BoardScene(props: { model: BoardModel }) {
         data-row={/*@once*/ item.cell.row}
         data-col={/*@once*/ item.cell.col}
         points={/*@once*/ item.points}
-        fill={/*@once*/ untrack(() => m.cellFill(item.cell))}
-        stroke={/*@once*/ item.stroke}
-        stroke-width="0.5"
         class="cursor-pointer transition-[fill,stroke]"
       />
     ) as SVGPolygonElement;
+    const fill = untrack(() => m.markedFills().get(item.key));
+    if (fill) polygon.setAttribute("fill", fill);
     polygonByKey.set(item.key, polygon);
     return polygon;
   };
@@ -127,7 +123,12 @@ export function BoardScene(props: { model: BoardModel }) {
       onPointerOver={onPointerOver}
       onPointerOut={onPointerOut}
     >
-      <g data-layer="cells">
+      <g
+        data-layer="cells"
+        fill={m.emptyFill()}
+        stroke={m.overlayLook() ? "#ffffff40" : "#18181b"}
+        stroke-width="0.5"
+      >
         <For each={cellBlocks()}>{cellBlock}</For>
       </g>
       <Show when={!sameCell(m.hoveredCell(), m.chosenCell()) && m.hoverResultCentre()}>

@@ -18,6 +18,8 @@ const { values: opts } = parseArgs({
 mkdirSync(opts.screenshots, { recursive: true });
 
 const SHELL_CHUNK = /\/assets\/(core|event|window|global-shortcut|opener)-[^/]*\.js$/;
+// The fill or stroke a cell is drawn with: its own, or the one it takes from the cells' layer.
+const paintOf = (page, sel, name) => page.locator(sel).evaluate((el, n) => el.closest(`[${n}]`)?.getAttribute(n), name);
 const cellSel = (row, col) => `polygon[data-cell][data-row="${row}"][data-col="${col}"]`;
 
 async function openPage(context, url, size = { width: 420, height: 560 }) {
@@ -52,9 +54,11 @@ const tests = {
     const { page, errors, requests } = await openPage(ctx, url);
     assert.equal(await page.locator("polygon[data-cell]").count(), 560);
     const looks = await page.$$eval("polygon[data-cell]", (cells) => [
-      ...new Set(cells.map((c) => `${c.getAttribute("fill")} ${c.getAttribute("stroke")} ${c.getAttribute("stroke-width")}`)),
+      ...new Set(cells.map((c) => ["fill", "stroke", "stroke-width"].map((n) => c.closest(`[${n}]`)?.getAttribute(n)).join(" "))),
     ]);
     assert.deepEqual(looks, ["#3f3f46 #18181b 0.5"]);
+    const drawn = await page.locator(cellSel(20, 7)).evaluate((c) => [getComputedStyle(c).fill, getComputedStyle(c).stroke]);
+    assert.deepEqual(drawn, ["rgb(63, 63, 70)", "rgb(24, 24, 27)"]);
     assert.equal(await attr(page, "svg", "viewBox"), "-533 -26 728 390");
     assert.equal(await page.locator("line, rect, circle, [data-layer=hover]").count(), 0);
     assert.equal(await page.locator("[data-trigger-button]").textContent(), "Ctrl+Maj+H");
@@ -90,9 +94,9 @@ const tests = {
     const { page, errors } = await openPage(ctx, url);
     await page.locator(cellSel(20, 7)).click({ button: "right" });
     await page.locator(cellSel(20, 8)).click();
-    assert.equal(await attr(page, cellSel(20, 7), "fill"), "#a855f7");
-    assert.equal(await attr(page, cellSel(20, 8), "fill"), "#38bdf8");
-    assert.equal(await attr(page, cellSel(19, 7), "fill"), "#f59e0b");
+    assert.equal(await paintOf(page, cellSel(20, 7), "fill"), "#a855f7");
+    assert.equal(await paintOf(page, cellSel(20, 8), "fill"), "#38bdf8");
+    assert.equal(await paintOf(page, cellSel(19, 7), "fill"), "#f59e0b");
     assert.equal(await page.locator("[data-layer=aim-line]").count(), 1);
     assert.equal(await attr(page, "[data-layer=result-line]", "stroke"), "#f59e0b");
     await page.waitForTimeout(300); // the fill transition
@@ -101,8 +105,8 @@ const tests = {
     assert.equal(await buttonNamed(page, "Redéfinir le lanceur").count(), 1);
 
     await buttonNamed(page, "Prévisualiser").click();
-    assert.equal(await attr(page, cellSel(21, 7), "fill"), "#f59e0b");
-    assert.equal(await attr(page, cellSel(19, 7), "fill"), "#3f3f46");
+    assert.equal(await paintOf(page, cellSel(21, 7), "fill"), "#f59e0b");
+    assert.equal(await paintOf(page, cellSel(19, 7), "fill"), "#3f3f46");
 
     // Hover outlines follow the pointer; on the chosen cell only the plain outline shows.
     await page.locator(cellSel(22, 7)).hover();
@@ -146,9 +150,9 @@ const tests = {
       ` Debug — zone de grille détectée : 420×560 · case calibrée : 60×30 · cellules générées : ${count}`,
     );
     assert.equal(await attr(page, cellSel(20, 7), "points"), "210,285 240,300 210,315 180,300");
-    assert.equal(await attr(page, cellSel(20, 7), "fill"), "#a855f7"); // the caster survives
-    assert.equal(await attr(page, cellSel(20, 8), "fill"), "transparent");
-    assert.equal(await attr(page, cellSel(20, 8), "stroke"), "#ffffff40");
+    assert.equal(await paintOf(page, cellSel(20, 7), "fill"), "#a855f7"); // the caster survives
+    assert.equal(await paintOf(page, cellSel(20, 8), "fill"), "transparent");
+    assert.equal(await paintOf(page, cellSel(20, 8), "stroke"), "#ffffff40");
     const seeThrough = await page.evaluate(() =>
       ["[data-board-root]", "[data-board-container]"].map(
         (s) => getComputedStyle(document.querySelector(s)).backgroundColor,
@@ -170,7 +174,7 @@ const tests = {
     assert.equal(await page.locator("polygon[data-cell]").count(), count);
     await buttonNamed(page, "Revenir à la grille standalone").click();
     assert.equal(await page.locator("polygon[data-cell]").count(), 560);
-    assert.equal(await attr(page, cellSel(20, 7), "fill"), "#a855f7");
+    assert.equal(await paintOf(page, cellSel(20, 7), "fill"), "#a855f7");
 
     // Cancelling a first calibration returns to the standalone look.
     await buttonNamed(page, "Calibrer la taille des cases").click();
