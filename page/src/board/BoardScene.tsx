@@ -29,8 +29,7 @@ export function BoardScene(props: { model: BoardModel }) {
   // Rebuilt only when the cells, the calibration or the tile size change.
   // Cells are grouped by screen block, so that repainting a small area (a hover, a
   // changed fill) skips the groups outside it instead of visiting every polygon.
-  // Cells transition fill and stroke only: the whole colour list (custom properties
-  // among them) made a fill change and a calibration about twice as slow in WebKitGTK.
+  // The cells' transition is in the style sheet (index.css), on fill and stroke only.
   const cellBlocks = createMemo(() => {
     const { width, height } = m.tileSize();
     const blocks = new Map<string, CellItem[]>();
@@ -64,7 +63,6 @@ export function BoardScene(props: { model: BoardModel }) {
         data-row={/*@once*/ item.cell.row}
         data-col={/*@once*/ item.cell.col}
         points={/*@once*/ item.points}
-        class="cursor-pointer transition-[fill,stroke]"
       />
     ) as SVGPolygonElement;
     const fill = untrack(() => m.markedFills().get(item.key));
@@ -128,6 +126,7 @@ export function BoardScene(props: { model: BoardModel }) {
         fill={m.emptyFill()}
         stroke={m.overlayLook() ? "#ffffff40" : "#18181b"}
         stroke-width="0.5"
+        class="cursor-pointer"
       >
         <For each={cellBlocks()}>{cellBlock}</For>
       </g>

@@ -76,6 +76,9 @@ const tests = {
         border: `${css(box).borderTopWidth} ${css(box).borderTopStyle}`,
         body: css(document.body).backgroundColor,
         cellCursor: css(document.querySelector("polygon[data-cell]")).cursor,
+        cellTransition: ["transitionProperty", "transitionDuration", "transitionTimingFunction"].map(
+          (p) => css(document.querySelector("polygon[data-cell]"))[p],
+        ),
       };
     });
     assert.deepEqual(look, {
@@ -84,6 +87,7 @@ const tests = {
       border: "1px solid",
       body: "rgba(0, 0, 0, 0)",
       cellCursor: "pointer",
+      cellTransition: ["fill, stroke", "0.15s, 0.15s", "cubic-bezier(0.4, 0, 0.2, 1), cubic-bezier(0.4, 0, 0.2, 1)"],
     });
     assert.deepEqual(requests.filter((u) => SHELL_CHUNK.test(u)), [], "no shell module is loaded outside the host");
     await shot(page, "standalone");
