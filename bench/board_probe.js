@@ -3,7 +3,8 @@
 // Defines window.velmoorBoardBench(options) -> Promise<results>.
 //
 // "Painted" is requestAnimationFrame followed by setTimeout(0): the rAF callback runs
-// just before the frame that shows the change, the timeout just after it. "script" is
+// just before the frame that shows the change, the timeout just after it. Each update
+// starts once the previous one's transition has ended. "script" is
 // the synchronous part: the event's dispatch, with every handler and DOM update.
 (() => {
   const painted = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
@@ -28,7 +29,12 @@
     );
   }
 
+  // Each update is timed alone: the previous one's 0.15 s fill transition has ended,
+  // so its frames are not counted in this one's.
+  const SETTLE_MS = 200;
+
   async function timed(action) {
+    await sleep(SETTLE_MS);
     await painted();
     const t0 = performance.now();
     action();
