@@ -21,7 +21,11 @@ level (130 to 139 MB, no trend; 125 MB after a minute's rest); with the events
 going to a listener that changes no window it stayed at 128 MB over 30,000. That
 is the engine's code and heap reaching their working size, not memory kept per
 press: a leak per event would show as a slope, and settling does not hide one,
-as kept memory does not go back."""
+as kept memory does not go back. Key-chord toggles alone stay level too (126 to
+131 MB over 8,000). Run the long runs one at a time, as make soak does: run
+beside the other two on a loaded machine, the chord run's web process went up
+and down by 25 MB every few minutes (garbage until the engine's next full
+collection, which a few idle seconds did not bring) and ended at a top: PSS 1.154."""
 import json
 import os
 import time
