@@ -32,7 +32,7 @@ fuzz: build
 	cd $(BUILD) && VELMOOR_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest -L fuzz --output-on-failure -j$(JOBS) --timeout $$(( $(FUZZ_SECONDS) * 2 + 1500 ))
 
 # The long runs at full size (10,000 chord toggles, 100,000 side-button presses,
-# 1,000 calibrations): hours, not minutes.
+# 1,000 calibrations), one after the other: about an hour (6, 13 and 31 minutes here).
 soak: build
 	VELMOOR_SOAK=1 VELMOOR_HOST=$(BUILD)/velmoor-overlay VELMOOR_ARTIFACTS=$(BUILD)/soak-artifacts \
 	  PYTHONPATH=tests/e2e PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/faults/test_long_runs.py

@@ -9,7 +9,23 @@ Sizes: scaled down by default; VELMOOR_SOAK=1 (make soak) runs the full ones.
 The memory bound is asserted at full size only: in the scaled-down runs a few
 dozen iterations sit within the web process's garbage-collection swings (one
 calibration allocates monitor-sized buffers), so there the figures are printed
-and the checks are that the host survives and the window still toggles."""
+and the checks are that the host survives and the window still toggles.
+
+Both readings are taken once the memory has settled. Under a burst of presses the
+web process's anonymous memory swings by up to 10 MB with its garbage collection
+and only gives the garbage back in the seconds after the burst; a reading taken
+in the middle of that measures the timing of the last collection, not what the
+host keeps. Sampled every 2,000 of 100,000 presses, the web process's anonymous
+memory rose from 118 to about 130 MB over the first ten thousand and then stayed
+level (130 to 139 MB, no trend; 125 MB after a minute's rest); with the events
+going to a listener that changes no window it stayed at 128 MB over 30,000. That
+is the engine's code and heap reaching their working size, not memory kept per
+press: a leak per event would show as a slope, and settling does not hide one,
+as kept memory does not go back. Key-chord toggles alone stay level too (126 to
+131 MB over 8,000). Run the long runs one at a time, as make soak does: run
+beside the other two on a loaded machine, the chord run's web process went up
+and down by 25 MB every few minutes (garbage until the engine's next full
+collection, which a few idle seconds did not bring) and ended at a top: PSS 1.154."""
 import json
 import os
 import time
@@ -25,6 +41,11 @@ CALIBRATIONS = 1_000 if FULL else 30
 TRIGGER_KEY = "kestrava.overlayToggleTrigger"
 HOST_PROGRAMS = {"velmoor-overlay", "WebKitWebProcess", "WebKitNetworkProcess"}
 BOUND = 1.10
+# Settled memory: SETTLE_READINGS readings SETTLE_STEP seconds apart within SETTLE_SPREAD.
+SETTLE_STEP = 5
+SETTLE_READINGS = 3
+SETTLE_SPREAD = 0.005
+SETTLE_LIMIT = 120
 
 
 def _read(path):
@@ -64,12 +85,29 @@ class LongRun(harness.HostTestCase):
         return found
 
     def memory(self):
-        """RSS of the UI process, and PSS summed over the host's processes, in KiB.
+        """RSS of the UI process, and PSS summed over the host's processes, in KiB,
+        once settled: read every few seconds until SETTLE_READINGS readings in a row
+        lie within SETTLE_SPREAD of each other (WebKit frees the buffers of a larger
+        window, and the web process's garbage, seconds after the last activity).
+        Gives the last reading; after SETTLE_LIMIT seconds, the last one taken."""
+        readings = []
+        deadline = time.monotonic() + SETTLE_LIMIT
+        while True:
+            time.sleep(SETTLE_STEP)
+            readings = (readings + [self.reading()])[-SETTLE_READINGS:]
+            pss = [r[1] for r in readings]
+            if len(pss) == SETTLE_READINGS and max(pss) <= min(pss) * (1 + SETTLE_SPREAD):
+                return readings[-1]
+            if time.monotonic() > deadline:
+                print(f"memory still moving after {SETTLE_LIMIT} s: PSS {pss} KiB", flush=True)
+                return readings[-1]
+
+    def reading(self):
+        """One reading, as memory() gives it.
 
         The summed PSS counts anonymous and shared memory, where a leak would
         show: the file-backed part moves with what other programs on the machine
         map (the tests run in parallel), so it is printed but not bounded."""
-        time.sleep(5)  # WebKit frees the buffers of a larger window a few seconds later
         rss = pss = 0
         each = {}
         for pid, program in self.host_processes():
