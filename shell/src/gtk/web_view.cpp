@@ -36,12 +36,6 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   view_ = GRef<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
       "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
-  // Paint without GPU compositing: the page is thousands of still shapes of which a
-  // change touches a few, and painting only the damaged area into one surface costs a
-  // fraction of compositing and presenting the whole window on every frame (about a
-  // sixth of the processor time per update at 5,476 cells without a GPU, measured).
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_.get()),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
