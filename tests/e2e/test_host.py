@@ -112,6 +112,7 @@ class EmbeddedPage(harness.HostTestCase):
             "done([r.status, r.headers.get('content-type'), t.includes('<div id=\"app\">')])))")
         self.assertEqual(status, [200, "text/html", True])
 
+        session.driver.get_screenshot_as_file(os.path.join(self.artifacts, "page.png"))
         self.display.screenshot(os.path.join(self.artifacts, "screen.png"))
 
     def test_local_storage_survives_a_restart(self):

@@ -145,7 +145,8 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
   const markedFills = createMemo(() => {
     const fills = new Map<string, string>();
     const mark = (cell: RowCol | undefined, color: string) => {
-      if (cell && !fills.has(cellKey(cell))) fills.set(cellKey(cell), color);
+      const key = cell && cellKey(cell);
+      if (key && !fills.has(key)) fills.set(key, color);
     };
     mark(caster(), CASTER_COLOR);
     mark(chosenCell(), CHOSEN_COLOR);
