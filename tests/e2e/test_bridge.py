@@ -237,6 +237,48 @@ class OverlayLook(BridgeTestCase):
         self.assertGreaterEqual(reds, 3, f"the window below should show through (see {shot})")
 
 
+class OverlayRepaints(BridgeTestCase):
+    """The see-through window over a white desktop: a repaint replaces the old pixels."""
+
+    compositor = True
+    white_root = True
+
+    def screenshot(self):
+        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
+                             check=True).stdout
+        return harness.xwd_to_rgb(raw)
+
+    def test_the_same_state_paints_the_same_pixels_after_repaints(self):
+        session = self.start()
+        self.click_button(session, "Calibrer la taille des cases")
+        wait_until(lambda: self.geometry() == (0, 0, *SCREEN), 20, what="the overlay")
+        self.calibrate(session)
+        # The pointer rests on no cell, so nothing but the clicks below changes the page.
+        self.display.run(["xdotool", "mousemove", "--sync", "2", str(SCREEN[1] - 2)])
+        time.sleep(1.5)
+        width, height, before = self.screenshot()
+        # Each switch repaints the buttons and the status message over the same places;
+        # a repaint blended over the previous pixels darkens the bars and leaves old text.
+        for _ in range(3):
+            self.click_button(session, "Prévisualiser")
+            time.sleep(0.3)
+            self.click_button(session, "Viser")
+            time.sleep(0.3)
+        deadline = time.monotonic() + 10
+        while True:
+            time.sleep(1.0)
+            _, _, after = self.screenshot()
+            changed = [i // 3 for i in range(0, len(before), 3)
+                       if max(abs(before[i + k] - after[i + k]) for k in range(3)) > 24]
+            if not changed or time.monotonic() > deadline:
+                break
+        shots = os.path.join(self.artifacts, "overlay-before.png"), os.path.join(self.artifacts, "overlay-after.png")
+        harness.write_png(shots[0], width, height, before)
+        harness.write_png(shots[1], width, height, after)
+        where = sorted({(i % width // 40 * 40, i // width // 40 * 40) for i in changed})[:8]
+        self.assertLess(len(changed), 20, f"{len(changed)} pixels changed, near {where} (see {shots})")
+
+
 class ScaledMonitor(BridgeTestCase):
     """GDK_SCALE=2: the page's physical sizes are device pixels, its logical ones half as many."""
 
