@@ -6,6 +6,8 @@
 // just before the frame that shows the change, the timeout just after it. Each update
 // starts once the previous one's transition has ended. "script" is
 // the synchronous part: the event's dispatch, with every handler and DOM update.
+// "idle" times the same wait with no change at all: what the engine takes to schedule
+// and run a frame that has nothing to paint, the floor under every update.
 (() => {
   const painted = () => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
   const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -73,7 +75,7 @@
 
   window.velmoorBoardBench = async (o) => {
     await until("the board", () => document.querySelector("polygon[data-cell]"));
-    const result = { calibration: [], hover: [], caster: [], chosen: [], mode: [], angle: [] };
+    const result = { calibration: [], idle: [], hover: [], caster: [], chosen: [], mode: [], angle: [] };
     for (let i = 0; i < o.reps.calibration; i++) {
       const r = await calibrateOnce(o);
       result.calibration.push({ script: r.script, paint: r.paint });
@@ -108,6 +110,7 @@
     mouse("click", chosen.p, chosen.x, chosen.y);
     await painted();
 
+    for (let i = 0; i < o.reps.hover; i++) result.idle.push(await timed(() => {}));
     for (let i = 0; i < o.reps.hover; i++) {
       const cell = pick();
       result.hover.push(await timed(() => hoverTo(cell)));

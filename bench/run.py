@@ -38,7 +38,7 @@ class Table:
         self.rows = []
 
     def add(self, figure, value, baseline=None, unit="", target=None, met=None, digits=1):
-        ratio = value / baseline if isinstance(value, (int, float)) and baseline else None
+        ratio = value / baseline if isinstance(value, (int, float)) and baseline and baseline > 0 else None
         self.rows.append((figure, value, baseline, ratio, unit, target, met, digits))
 
     def print(self, out=sys.stdout):
@@ -274,12 +274,17 @@ def bench_board(build, table, quick, scales=SCALES):
             table.add(f"{title}: calibration, p95", p95(cal), p95(cal_base), "ms (base: Chromium)",
                       f"<= {calibration_ms} ms", p95(cal) <= calibration_ms)
             budget = frames * FRAME_MS
+            # A frame with nothing to paint: the engine's own wait, under every update.
+            idle, idle_base = median(paints(host, "idle")), median(paints(chrome, "idle"))
+            table.add(f"{title}: idle frame (no change), median", idle, idle_base, "ms (base: Chromium)")
             for kind in KINDS:
                 value, base = paints(host, kind), paints(chrome, kind)
                 table.add(f"{title}: {kind}, median", median(value), median(base), "ms (base: Chromium)",
                           f"<= {budget:.1f} ms", median(value) <= budget)
                 table.add(f"{title}: {kind}, p95", p95(value), p95(base), "ms (base: Chromium)",
                           f"<= {budget:.1f} ms", p95(value) <= budget)
+                table.add(f"{title}: {kind}, median beyond an idle frame", median(value) - idle,
+                          median(base) - idle_base, "ms (base: Chromium)")
                 script_medians.setdefault(kind, []).append(median(scripts(host, kind)))
                 table.add(f"{title}: {kind}, script median", median(scripts(host, kind)),
                           median(scripts(chrome, kind)), "ms (base: Chromium)")

@@ -145,7 +145,7 @@ class HostilePage(harness.HostTestCase):
 
         # Afterwards: the page answers, a click chooses a cell, and the chord toggles.
         self.assertEqual(s.invoke("app.name"), {"ok": "Velmoor Overlay"})
-        cell = "[data-cell][data-row='20'][data-col='7']"
+        cell = "[data-cell='20,7']"
         before = s.script(f"return document.querySelector(\"{cell}\").getAttribute('fill')")
         s.script(f"document.querySelector(\"{cell}\").dispatchEvent(new MouseEvent('click', {{bubbles: true}}))")
         wait_until(lambda: s.script(f"return document.querySelector(\"{cell}\").getAttribute('fill')") != before,

@@ -36,7 +36,7 @@ function mount() {
   const root = view.container;
   const q = (sel: string) => root.querySelector(sel);
   const cell = (row: number, col: number) => {
-    const el = q(`polygon[data-cell][data-row="${row}"][data-col="${col}"]`);
+    const el = q(`polygon[data-cell="${row},${col}"]`);
     if (!el) throw new Error(`cell ${row},${col} is not drawn`);
     return el;
   };
@@ -258,7 +258,7 @@ describe("calibration", () => {
     expect(b.model.calibrating()).toBe(false);
     const cells = b.root.querySelectorAll("polygon[data-cell]");
     expect(cells).toHaveLength(1849);
-    expect(cells[0].getAttribute("data-row")).toBe("-1");
+    expect(cells[0].getAttribute("data-cell")).toMatch(/^-1,/);
     expect(b.cell(20, 7).getAttribute("points")).toBe("500,285 530,300 500,315 470,300");
     expect([b.fillOf(20, 7), b.paintOf(b.cell(20, 7), "stroke")]).toEqual(["transparent", "#ffffff40"]);
     expect(b.q("[data-debug]")!.textContent).toBe(

@@ -16,10 +16,12 @@ interface CellItem {
   points: string;
 }
 
-/** The drawn cell under an event's target, read back from its data attributes. */
+/** The drawn cell under an event's target, read back from its `data-cell` key "row,col". */
 function cellOfTarget(target: EventTarget | null): RowCol | undefined {
-  if (!(target instanceof Element) || !target.hasAttribute("data-cell")) return undefined;
-  return { row: Number(target.getAttribute("data-row")), col: Number(target.getAttribute("data-col")) };
+  const key = target instanceof Element ? target.getAttribute("data-cell") : null;
+  if (!key) return undefined;
+  const comma = key.indexOf(",");
+  return { row: Number(key.slice(0, comma)), col: Number(key.slice(comma + 1)) };
 }
 
 export function BoardScene(props: { model: BoardModel }) {
@@ -32,12 +34,13 @@ export function BoardScene(props: { model: BoardModel }) {
   // The cells' transition is in the style sheet (index.css), on fill and stroke only.
   const cellBlocks = createMemo(() => {
     const { width, height } = m.tileSize();
-    const blocks = new Map<string, CellItem[]>();
+    const blocks = new Map<number, CellItem[]>();
     for (const cell of m.drawnCells()) {
       const c = m.cellCentre(cell)!;
-      const key = `${Math.floor(c.x / BLOCK_WIDTH)},${Math.floor(c.y / BLOCK_HEIGHT)}`;
-      let block = blocks.get(key);
-      if (!block) blocks.set(key, (block = []));
+      // Blocks are keyed by number: no string to build for each of tens of thousands of cells.
+      const blockKey = Math.floor(c.x / BLOCK_WIDTH) * 65536 + Math.floor(c.y / BLOCK_HEIGHT);
+      let block = blocks.get(blockKey);
+      if (!block) blocks.set(blockKey, (block = []));
       block.push({ cell, key: cellKey(cell), points: diamondPoints(c.x, c.y, width, height) });
     }
     return [...blocks.values()];
@@ -57,14 +60,8 @@ export function BoardScene(props: { model: BoardModel }) {
   }, new Map());
 
   const cellPolygon = (item: CellItem) => {
-    const polygon = (
-      <polygon
-        data-cell=""
-        data-row={/*@once*/ item.cell.row}
-        data-col={/*@once*/ item.cell.col}
-        points={/*@once*/ item.points}
-      />
-    ) as SVGPolygonElement;
+    // One attribute names the cell: a calibration writes tens of thousands of polygons.
+    const polygon = (<polygon data-cell={/*@once*/ item.key} points={/*@once*/ item.points} />) as SVGPolygonElement;
     const fill = untrack(() => m.markedFills().get(item.key));
     if (fill) polygon.setAttribute("fill", fill);
     polygonByKey.set(item.key, polygon);

@@ -20,7 +20,7 @@ mkdirSync(opts.screenshots, { recursive: true });
 const SHELL_CHUNK = /\/assets\/(core|event|window|global-shortcut|opener)-[^/]*\.js$/;
 // The fill or stroke a cell is drawn with: its own, or the one it takes from the cells' layer.
 const paintOf = (page, sel, name) => page.locator(sel).evaluate((el, n) => el.closest(`[${n}]`)?.getAttribute(n), name);
-const cellSel = (row, col) => `polygon[data-cell][data-row="${row}"][data-col="${col}"]`;
+const cellSel = (row, col) => `polygon[data-cell="${row},${col}"]`;
 
 async function openPage(context, url, size = { width: 420, height: 560 }) {
   const page = await context.newPage();
