@@ -10,8 +10,8 @@ import { diamondPoints } from "./diamond";
 const BLOCK_WIDTH = 256;
 const BLOCK_HEIGHT = 128;
 
+/** A drawn cell: its key ("row,col") and its diamond. */
 interface CellItem {
-  cell: RowCol;
   key: string;
   points: string;
 }
@@ -41,7 +41,7 @@ export function BoardScene(props: { model: BoardModel }) {
       const blockKey = Math.floor(c.x / BLOCK_WIDTH) * 65536 + Math.floor(c.y / BLOCK_HEIGHT);
       let block = blocks.get(blockKey);
       if (!block) blocks.set(blockKey, (block = []));
-      block.push({ cell, key: cellKey(cell), points: diamondPoints(c.x, c.y, width, height) });
+      block.push({ key: cellKey(cell), points: diamondPoints(c.x, c.y, width, height) });
     }
     return [...blocks.values()];
   });
