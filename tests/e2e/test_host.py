@@ -154,26 +154,6 @@ class PageAndHost(harness.HostTestCase):
         self.assertIsNone(host.proc.poll(), "the host keeps running")
         self.assertEqual(host.stderr(), "", "nothing is reported")
 
-    def test_without_a_gpu_the_page_is_painted_on_the_cpu_unless_the_user_chose(self):
-        has_gpu = any(n.startswith("renderD") for n in (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []))
-        for given, expected in ((None, None if has_gpu else "1"), ("0", "0")):
-            env = self.host_env()
-            if given is not None:
-                env["WEBKIT_SKIA_ENABLE_CPU_RENDERING"] = given
-            host = self.start_plain(env=env)
-            wid = self.display.find_window(TITLE)
-            wait_until(lambda: self.display.bright_pixels(wid) > 2000, 30, what="the page to draw")
-            web = wait_until(self._web_process, 10, what="the web process")
-            self.assertEqual(self._environment(web).get("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), expected, given)
-            host.stop()
-            wait_until(lambda: self._web_process() is None, 15, what="the web process to end")
-
-    @staticmethod
-    def _environment(pid):
-        with open(f"/proc/{pid}/environ", "rb") as f:
-            entries = f.read().decode(errors="replace").split("\0")
-        return dict(e.split("=", 1) for e in entries if "=" in e)
-
     def _web_process(self):
         """The host's WebKitWebProcess, found through /proc."""
         for pid in os.listdir("/proc"):

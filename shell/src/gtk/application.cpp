@@ -3,7 +3,6 @@
 #include "../backend.hpp"
 #include "display.hpp"
 #include "page_bridge.hpp"
-#include "painting.hpp"
 #include "web_context.hpp"
 #include "window.hpp"
 
@@ -157,7 +156,6 @@ bool MainLoopCore::emit(std::string_view event, Json payload) {
 std::optional<std::string> run_application(Builder::Parts parts, Context context) {
   std::vector<std::string> args = command_line();
   bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
-  prefer_cpu_painting_without_gpu();  // still the only thread: the environment may change
   if (auto error = open_display(args)) return error;
   GtkApplication app(std::move(parts), std::move(context), automation);
   return app.run();
