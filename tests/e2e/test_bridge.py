@@ -4,7 +4,6 @@ a captured chord that survives a restart, the donation link's default handler,
 and calls the permission set refuses. The page is driven through WebDriver, the
 window is read as the desktop sees it (xwininfo, xprop, xdotool)."""
 import os
-import subprocess
 import time
 import unittest
 
@@ -221,9 +220,7 @@ class OverlayLook(BridgeTestCase):
         tries = 0
         while True:
             time.sleep(1.0)
-            raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
-                                 check=True).stdout
-            width, height, rgb = harness.xwd_to_rgb(raw)
+            width, height, rgb = self.display.capture()
             reds = 0
             for x, y in ((200, 300), (300, 320), (400, 360), (500, 420)):
                 r, g, b = rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]
@@ -243,11 +240,6 @@ class OverlayRepaints(BridgeTestCase):
     compositor = True
     white_root = True
 
-    def screenshot(self):
-        raw = subprocess.run(["xwd", "-root", "-silent"], env=self.display.env(), capture_output=True,
-                             check=True).stdout
-        return harness.xwd_to_rgb(raw)
-
     def test_the_same_state_paints_the_same_pixels_after_repaints(self):
         session = self.start()
         self.click_button(session, "Calibrer la taille des cases")
@@ -256,7 +248,7 @@ class OverlayRepaints(BridgeTestCase):
         # The pointer rests on no cell, so nothing but the clicks below changes the page.
         self.display.run(["xdotool", "mousemove", "--sync", "2", str(SCREEN[1] - 2)])
         time.sleep(1.5)
-        width, height, before = self.screenshot()
+        width, height, before = self.display.capture()
         # Each switch repaints the buttons and the status message over the same places;
         # a repaint blended over the previous pixels darkens the bars and leaves old text.
         for _ in range(3):
@@ -267,7 +259,7 @@ class OverlayRepaints(BridgeTestCase):
         deadline = time.monotonic() + 10
         while True:
             time.sleep(1.0)
-            _, _, after = self.screenshot()
+            _, _, after = self.display.capture()
             changed = [i // 3 for i in range(0, len(before), 3)
                        if max(abs(before[i + k] - after[i + k]) for k in range(3)) > 24]
             if not changed or time.monotonic() > deadline:
