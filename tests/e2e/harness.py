@@ -67,6 +67,7 @@ class VirtualDisplay:
         self.white_root = white_root
         self.log_dir = log_dir or tempfile.gettempdir()
         self.procs = []
+        self.compositor_proc = None
         self.name = None
 
     def start(self):
@@ -103,9 +104,16 @@ class VirtualDisplay:
         wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
                    what="openbox to manage the display")
         if self.compositor:
-            self.procs.append(subprocess.Popen(["xcompmgr"], env=self.env(),
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            with open(os.path.join(self.log_dir, "xcompmgr.log"), "wb") as cm_log:
+                self.compositor_proc = subprocess.Popen(["xcompmgr"], env=self.env(), stdout=cm_log, stderr=cm_log)
+            self.procs.append(self.compositor_proc)
+            # Windows mapped before it owns the screen would be shown uncomposited.
+            wait_until(lambda: self.run(["xdotool", "search", "--name", "^xcompmgr$"], check=False).strip(),
+                       what="xcompmgr to own the screen")
         return self
+
+    def compositor_alive(self):
+        return self.compositor and self.compositor_proc.poll() is None
 
     def stop(self):
         for proc in reversed(self.procs):
@@ -172,6 +180,17 @@ class VirtualDisplay:
         """The whole screen as (width, height, rgb bytes)."""
         raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, check=True).stdout
         return xwd_to_rgb(raw)
+
+    def settled_capture(self, timeout=10.0):
+        """The screen once two captures half a second apart agree (or the last one at the deadline)."""
+        deadline = time.monotonic() + timeout
+        width, height, last = self.capture()
+        while True:
+            time.sleep(0.5)
+            _, _, now = self.capture()
+            if now == last or time.monotonic() > deadline:
+                return width, height, now
+            last = now
 
     def screenshot(self, path):
         """The whole screen, decorations included, as a PNG."""

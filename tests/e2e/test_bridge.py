@@ -247,8 +247,7 @@ class OverlayRepaints(BridgeTestCase):
         self.calibrate(session)
         # The pointer rests on no cell, so nothing but the clicks below changes the page.
         self.display.run(["xdotool", "mousemove", "--sync", "2", str(SCREEN[1] - 2)])
-        time.sleep(1.5)
-        width, height, before = self.display.capture()
+        width, height, before = self.display.settled_capture()
         # Each switch repaints the buttons and the status message over the same places;
         # a repaint blended over the previous pixels darkens the bars and leaves old text.
         for _ in range(3):
@@ -260,15 +259,34 @@ class OverlayRepaints(BridgeTestCase):
         while True:
             time.sleep(1.0)
             _, _, after = self.display.capture()
-            changed = [i // 3 for i in range(0, len(before), 3)
-                       if max(abs(before[i + k] - after[i + k]) for k in range(3)) > 24]
+            changed = changed_pixels(before, after)
             if not changed or time.monotonic() > deadline:
                 break
         shots = os.path.join(self.artifacts, "overlay-before.png"), os.path.join(self.artifacts, "overlay-after.png")
         harness.write_png(shots[0], width, height, before)
         harness.write_png(shots[1], width, height, after)
-        where = sorted({(i % width // 40 * 40, i // width // 40 * 40) for i in changed})[:8]
-        self.assertLess(len(changed), 20, f"{len(changed)} pixels changed, near {where} (see {shots})")
+        self.assertTrue(self.display.compositor_alive(), "xcompmgr exited during the test (see xcompmgr.log)")
+        self.assertLess(len(changed), 20, f"{describe_change(changed, width, before, after)} (see {shots})")
+
+
+def changed_pixels(before, after, tolerance=24):
+    """Indexes of the pixels where a channel moved by more than `tolerance`."""
+    if before == after:
+        return []
+    return [i // 3 for i in range(0, len(before), 3)
+            if max(abs(before[i + k] - after[i + k]) for k in range(3)) > tolerance]
+
+
+def describe_change(changed, width, before, after):
+    """How many pixels changed, their bounding box and their mean colour before and after."""
+    if not changed:
+        return "no pixel changed"
+    xs, ys = [i % width for i in changed], [i // width for i in changed]
+
+    def mean(rgb):
+        return tuple(sum(rgb[i * 3 + k] for i in changed) // len(changed) for k in range(3))
+    return (f"{len(changed)} pixels changed within x {min(xs)}..{max(xs)}, y {min(ys)}..{max(ys)}, "
+            f"mean colour {mean(before)} before, {mean(after)} after")
 
 
 class ScaledMonitor(BridgeTestCase):
