@@ -181,9 +181,24 @@ class VirtualDisplay:
         raw = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), capture_output=True, check=True).stdout
         return xwd_to_rgb(raw)
 
+    def recomposite(self):
+        """Maps and unmaps a window over the whole screen, so that the compositor paints all
+        of it again from the windows' current pixels: a damage it missed leaves no stale area."""
+        cover = subprocess.Popen(["xmessage", "-title", "velmoor-recomposite", "-geometry",
+                                  f"{self.width}x{self.height}+0+0", "."], env=self.env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.find_window("velmoor-recomposite", timeout=10)
+        finally:
+            _stop(cover)
+        wait_until(lambda: not self.find_windows("velmoor-recomposite"), 10, what="the cover window to go")
+
     def settled_capture(self, timeout=10.0):
-        """The screen once two captures half a second apart agree (or the last one at the deadline)."""
+        """The screen, composited afresh, once two captures half a second apart agree
+        (or the last one at the deadline)."""
         deadline = time.monotonic() + timeout
+        if self.compositor:
+            self.recomposite()
         width, height, last = self.capture()
         while True:
             time.sleep(0.5)

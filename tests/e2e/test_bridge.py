@@ -257,8 +257,7 @@ class OverlayRepaints(BridgeTestCase):
             time.sleep(0.3)
         deadline = time.monotonic() + 10
         while True:
-            time.sleep(1.0)
-            _, _, after = self.display.capture()
+            _, _, after = self.display.settled_capture(timeout=3.0)
             changed = changed_pixels(before, after)
             if not changed or time.monotonic() > deadline:
                 break
