@@ -38,7 +38,9 @@ class Table:
         self.rows = []
 
     def add(self, figure, value, baseline=None, unit="", target=None, met=None, digits=1):
-        ratio = value / baseline if isinstance(value, (int, float)) and baseline and baseline > 0 else None
+        # A baseline that prints as zero (a difference of two medians can be 1e-9) has no ratio.
+        shown = isinstance(value, (int, float)) and isinstance(baseline, (int, float)) and round(baseline, digits) > 0
+        ratio = value / baseline if shown else None
         self.rows.append((figure, value, baseline, ratio, unit, target, met, digits))
 
     def print(self, out=sys.stdout):
