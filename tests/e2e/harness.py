@@ -196,9 +196,9 @@ class VirtualDisplay:
     def settled_capture(self, timeout=10.0):
         """The screen, composited afresh, once two captures half a second apart agree
         (or the last one at the deadline)."""
-        deadline = time.monotonic() + timeout
         if self.compositor:
             self.recomposite()
+        deadline = time.monotonic() + timeout  # the settling time, whatever the recomposite took
         width, height, last = self.capture()
         while True:
             time.sleep(0.5)
