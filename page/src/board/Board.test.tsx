@@ -329,20 +329,26 @@ describe("calibration", () => {
     expect(b.model.calibration()).toEqual({ originX: 330, originY: 200, tileWidth: 60, tileHeight: 30 });
   });
 
-  it("refuses a tile so small that the grid would need too many cells, and says so", () => {
+  it("refuses a tile so small that the grid would need too many cells, and starts again from the west tip", () => {
     const b = mount();
     fireEvent.click(b.button("Calibrer la taille des cases"));
     b.clickRect(500, 300);
     b.clickRect(501, 300);
     expect(b.model.calibration()).toBeUndefined();
-    expect([b.model.calibrating(), b.model.westTip()]).toEqual([true, { x: 500, y: 300 }]);
+    expect([b.model.calibrating(), b.model.westTip()]).toEqual([true, undefined]);
     expect(b.q("[data-refusal]")!.textContent).toBe(
       "Cases trop petites : recommence la calibration avec une case plus grande.",
     );
+    expect(b.root.textContent).toContain("Clique la pointe OUEST d'une case");
+    expect(b.q("[data-layer=west-tip]")).toBeNull();
+
+    // The next click is a new west tip, not an east tip against the refused one.
+    b.clickRect(200, 100);
+    expect([b.model.calibration(), b.model.westTip()]).toEqual([undefined, { x: 200, y: 100 }]);
     expect(b.root.textContent).toContain("Clique la pointe EST de la même case");
-    b.clickRect(560, 300);
-    expect(b.model.calibration()?.tileWidth).toBe(60);
     expect(b.q("[data-refusal]")).toBeNull();
+    b.clickRect(260, 100);
+    expect(b.model.calibration()).toEqual({ originX: 230, originY: 100, tileWidth: 60, tileHeight: 30 });
   });
 
   it("rounds the debug line's sizes half up", () => {

@@ -62,7 +62,10 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     { width: window.innerWidth, height: window.innerHeight },
     { equals: equalSize },
   );
-  /** The last calibration click asked for more cells than the covering block may hold. */
+  /**
+   * The last pair of calibration clicks asked for more cells than the covering block
+   * may hold; the pair is forgotten, so that the next click is a new west tip.
+   */
   const [calibrationRefused, setCalibrationRefused] = createSignal(false);
   const trigger = createTriggerCapture();
 
@@ -204,13 +207,19 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
     const p = { x: e.clientX - box.left, y: e.clientY - box.top };
     const west = westTip();
     if (!west) {
-      setWestTip(p);
+      batch(() => {
+        setWestTip(p);
+        setCalibrationRefused(false);
+      });
       return;
     }
     const k = calibrationFromTips(west, p); // equal tips throw: the east tip is still awaited
     const { width, height } = containerSize();
     if (!coveringBlockFits(k, width, height)) {
-      setCalibrationRefused(true);
+      batch(() => {
+        setWestTip(undefined);
+        setCalibrationRefused(true);
+      });
       return;
     }
     batch(() => {

@@ -195,7 +195,10 @@ const tests = {
       await text(page, "[data-refusal]"),
       "Cases trop petites : recommence la calibration avec une case plus grande.",
     );
-    assert.equal(await page.locator("[data-calibration]").count(), 1, "still awaiting the east tip");
+    assert.equal(await page.locator("[data-calibration]").count(), 1, "still calibrating");
+    assert.equal(await page.locator("[data-layer=west-tip]").count(), 0, "the refused west tip is forgotten");
+    assert.match(await page.locator("[data-bar=control]").textContent(), /Clique la pointe OUEST d'une case/);
+    await page.mouse.click(1270, 720);
     await page.mouse.click(1290, 720);
     await page.waitForSelector("[data-debug]");
     assert.equal(await page.locator("polygon[data-cell]").count(), 76729);
