@@ -102,6 +102,45 @@ describe("visibility and links in the host", () => {
     expect(fake.commands()).toEqual(expected);
   });
 
+  /** A window whose visibility the host reports only after a few milliseconds. */
+  function slowWindow() {
+    let visible = true;
+    const later = <T,>(value: () => T) => new Promise<T>((ok) => setTimeout(() => ok(value()), 5));
+    fake = installFakeBridge(
+      windowHandlers({
+        "window.is_visible": () => later(() => visible),
+        "window.hide": () => later(() => void (visible = false)),
+        "window.show": () => later(() => void (visible = true)),
+      }),
+    );
+    return { visible: () => visible };
+  }
+
+  it.each([
+    [2, true],
+    [3, false],
+  ])("%i toggles started together give as many toggles, in order", async (n, visibleAfter) => {
+    const win = slowWindow();
+    await Promise.all(Array.from({ length: n }, () => toggleOverlayVisibility()));
+    expect(win.visible()).toBe(visibleAfter);
+    const hideOrShow = fake!.commands().filter((c) => c === "window.hide" || c === "window.show");
+    expect(hideOrShow).toEqual(["window.hide", "window.show", "window.hide"].slice(0, n));
+  });
+
+  it("runs the next toggle after one that failed", async () => {
+    const win = slowWindow();
+    let refusals = 1;
+    fake!.handlers["window.is_visible"] = () => {
+      if (refusals-- > 0) throw new Error("`window.is_visible` not allowed");
+      return win.visible();
+    };
+    const failed = toggleOverlayVisibility();
+    const next = toggleOverlayVisibility();
+    await expect(failed).rejects.toThrow("not allowed");
+    await next;
+    expect(win.visible()).toBe(false);
+  });
+
   it("hands addresses to the host's opener", async () => {
     fake = installFakeBridge({ "opener.open_url": ok });
     const open = vi.spyOn(window, "open");

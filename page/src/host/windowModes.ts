@@ -1,5 +1,6 @@
 // The window's two forms and the other window operations the page asks of the host.
 // Outside the host every operation does nothing (openExternal opens a new tab).
+import { createSerialQueue } from "./serialQueue";
 import { isHostPresent, loadOpener, loadWindow } from "./shell";
 
 export const STANDALONE_WINDOW_SIZE = Object.freeze({ width: 420, height: 560 });
@@ -27,15 +28,23 @@ export async function enterStandaloneMode(): Promise<void> {
   await win.setSize({ unit: "logical", ...STANDALONE_WINDOW_SIZE });
 }
 
-export async function toggleOverlayVisibility(): Promise<void> {
-  if (!isHostPresent()) return;
-  const win = await loadWindow();
-  if (await win.isVisible()) {
-    await win.hide();
-  } else {
-    await win.show();
-    await win.setFocus();
-  }
+/**
+ * Toggles run one after another: two presses a few milliseconds apart would otherwise
+ * both find the window visible and both hide it.
+ */
+const toggles = createSerialQueue();
+
+export function toggleOverlayVisibility(): Promise<void> {
+  return toggles(async () => {
+    if (!isHostPresent()) return;
+    const win = await loadWindow();
+    if (await win.isVisible()) {
+      await win.hide();
+    } else {
+      await win.show();
+      await win.setFocus();
+    }
+  });
 }
 
 export async function openExternal(url: string): Promise<void> {

@@ -1,5 +1,6 @@
 // The Board's toggle-trigger state: the trigger in effect and the capture of a new one.
 import { createMemo, createSignal } from "solid-js";
+import { createSerialQueue } from "../host/serialQueue";
 import { switchTrigger } from "./registration";
 import { acceleratorFromKeyEvent, domButtonToSideButton, loadTrigger, triggerLabel, type ToggleTrigger } from "./toggleTrigger";
 
@@ -11,7 +12,7 @@ export function createTriggerCapture() {
    * Switches run one after another, each from the trigger its predecessor left in
    * effect, so that at most one trigger is ever registered.
    */
-  let switchQueue: Promise<void> = Promise.resolve();
+  const switches = createSerialQueue();
 
   function startTriggerCapture(): void {
     setCapturingTrigger(true);
@@ -19,7 +20,7 @@ export function createTriggerCapture() {
 
   function applyTrigger(next: ToggleTrigger): Promise<void> {
     setCapturingTrigger(false);
-    switchQueue = switchQueue.then(async () => {
+    return switches(async () => {
       const old = currentTrigger();
       try {
         await switchTrigger(old, next);
@@ -28,7 +29,6 @@ export function createTriggerCapture() {
         // Nothing is shown; the old trigger stays the current one.
       }
     });
-    return switchQueue;
   }
 
   function onCaptureKeyDown(e: KeyboardEvent): void {
