@@ -407,6 +407,23 @@ describe("calibration", () => {
     expect([b.model.chosenCell(), b.model.caster(), b.model.hoveredCell()]).toEqual([undefined, undefined, undefined]);
   });
 
+  // Past about 5.8e307 degrees the angle overflows in radians and the turned cell is NaN.
+  it.each([
+    ["standalone", false, "Cliquer en jeu sur : hors plateau", "text-red-400"],
+    ["calibrated", true, "Cliquer en jeu sur : hors de l'écran", "text-amber-400"],
+  ])("takes a result that is not a number for no result, %s", (_frame, calibrated, text, cls) => {
+    const b = mount();
+    if (calibrated) calibrate(b, [470, 300], [530, 300]);
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(20, 9));
+    fireEvent.input(b.angleField(), { target: { value: "1e308" } });
+    fireEvent.pointerOver(b.cell(21, 9));
+    expect(b.model.resultCell()).toBeUndefined();
+    expect([b.status()!.textContent, b.status()!.className]).toEqual([text, cls]);
+    expect(b.q("[data-layer=result-line], [data-layer=hover-result]")).toBeNull();
+    expect(b.root.innerHTML).not.toContain("NaN");
+  });
+
   it("keeps drawing with a caster and chosen cell off the board after leaving the calibrated grid", () => {
     const b = mount();
     calibrate(b, [470, 300], [530, 300]);

@@ -112,13 +112,18 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
   /**
    * The turned cell, or none. Off the 14 × 40 board the standalone frame has no cell
    * identifiers, so a caster or cell there gives none (the result is off the board).
+   * An angle too large to turn by (it overflows in radians) gives a cell that is not a
+   * number: none in either frame, so that nothing is drawn at NaN.
    */
   function computeResult(cell: RowCol | undefined): RowCol | undefined {
     const c = caster();
     if (!c || !cell) return undefined;
     const a = effectiveAngle();
     const aim = mode() === "aim";
-    if (calibration()) return aim ? aimRowCol(c, cell, a) : previewRowCol(c, cell, a);
+    if (calibration()) {
+      const r = aim ? aimRowCol(c, cell, a) : previewRowCol(c, cell, a);
+      return Number.isFinite(r.row) && Number.isFinite(r.col) ? r : undefined;
+    }
     if (!isOnBoard(c.row, c.col) || !isOnBoard(cell.row, cell.col)) return undefined;
     const casterId = rowColToCell(c.row, c.col);
     const cellId = rowColToCell(cell.row, cell.col);
@@ -137,8 +142,9 @@ export function createBoardModel(container: Accessor<HTMLElement | undefined>) {
   const hoveredCentre = createMemo(() => cellCentre(hoveredCell()));
   const hoverResultCentre = createMemo(() => cellCentre(hoverResultCell()));
   const resultOffScreen = createMemo(() => {
-    const p = calibration() ? resultCentre() : undefined;
-    if (!p) return false;
+    if (!calibration() || !caster() || !chosenCell()) return false;
+    const p = resultCentre();
+    if (!p) return true; // no cell to show on the screen
     const { width, height } = containerSize();
     return p.x < 0 || p.x > width || p.y < 0 || p.y > height;
   });
