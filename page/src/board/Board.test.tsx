@@ -95,6 +95,40 @@ describe("a new board", () => {
   });
 });
 
+describe("measuring the container", () => {
+  it.each([
+    ["the container's resize observer reports", (report: () => void) => report()],
+    ["the window is resized", () => void window.dispatchEvent(new Event("resize"))],
+  ])("measures it again when %s", (_when, resize) => {
+    // A size report reaches an observer only for the elements it observes.
+    const reports: Array<() => void> = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        readonly report: () => void;
+        constructor(callback: () => void) {
+          this.report = callback;
+        }
+        observe(el: Element) {
+          if (el.hasAttribute("data-board-container")) reports.push(this.report);
+        }
+        disconnect() {}
+      },
+    );
+    try {
+      const b = mount();
+      fireEvent.click(b.button("Calibrer la taille des cases"));
+      containerBox = { width: 1200, height: 700 };
+      resize(() => reports.forEach((report) => report()));
+      const rect = b.q("[data-calibration]")!;
+      expect([rect.getAttribute("width"), rect.getAttribute("height")]).toEqual(["1200", "700"]);
+      expect(b.q("svg")!.getAttribute("viewBox")).toBe("0 0 1200 700");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
 describe("choosing cells", () => {
   it("sets the caster by right click and the chosen cell by left click, and fills the result", () => {
     const b = mount();
@@ -289,6 +323,22 @@ describe("calibration", () => {
     expect(b.model.resultCell()).toEqual({ row: 30, col: -1 });
     expect(b.model.resultCentre()).toEqual({ x: -40, y: 330 });
     expect(b.status()!.textContent).toBe("Le sort atterrira sur : hors de l'écran");
+  });
+
+  it("counts a result centred exactly on the container's edge as on the screen", () => {
+    containerBox = { width: 960, height: 600 };
+    const b = mount();
+    calibrate(b, [450, 300], [510, 300]); // origin (480, 300): cells are centred on the corners
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.input(b.angleField(), { target: { value: "0" } }); // the result is the chosen cell
+    const offScreen = (row: number, col: number) => {
+      fireEvent.click(b.cell(row, col));
+      return [b.model.resultCentre(), b.model.resultOffScreen(), b.status()?.textContent];
+    };
+    expect(offScreen(18, -11)).toEqual([{ x: 0, y: 0 }, false, undefined]);
+    expect(offScreen(22, 25)).toEqual([{ x: 960, y: 600 }, false, undefined]);
+    expect(offScreen(19, -11)).toEqual([{ x: -30, y: 15 }, true, "Cliquer en jeu sur : hors de l'écran"]);
+    expect(offScreen(21, 25)).toEqual([{ x: 990, y: 585 }, true, "Cliquer en jeu sur : hors de l'écran"]);
   });
 
   it("keeps the old calibration through a cancelled recalibration", () => {
@@ -499,6 +549,22 @@ describe("in the host", () => {
     expect(fake.calls).toEqual([["global_shortcut.unregister", { shortcuts: ["CommandOrControl+Shift+H"] }]]);
   });
 
+  it("gives the standalone window back when a first calibration is cancelled", async () => {
+    fake = installFakeBridge(handlers());
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    b.clickRect(470, 300);
+    await settle();
+    fake.calls.length = 0;
+    fireEvent.click(b.button(" Annuler "));
+    await settle();
+    expect(fake.calls).toEqual([
+      ["window.set_decorations", { value: true }],
+      ["window.set_resizable", { value: true }],
+      ["window.set_size", { value: { unit: "logical", width: 420, height: 560 } }],
+    ]);
+  });
+
   it("keeps the view's state when the window sequence fails", async () => {
     fake = installFakeBridge({
       ...handlers(),
@@ -570,6 +636,21 @@ describe("trigger capture", () => {
     await settle();
     expect(b.triggerButton()!.textContent).toBe("Ctrl+Alt+Maj+K");
     expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBe('{"kind":"keyboard","accelerator":"CommandOrControl+Alt+Shift+K"}');
+  });
+
+  it.each([
+    ["Control", { ctrlKey: true }],
+    ["Alt", { altKey: true }],
+    ["Shift", { shiftKey: true }],
+    ["Meta", { metaKey: true }],
+  ])("captures nothing from %s pressed alone", async (key, flags) => {
+    const b = mount();
+    fireEvent.click(b.triggerButton()!);
+    expect(keyDown({ key, ...flags }).defaultPrevented).toBe(true);
+    await settle();
+    expect(b.q("[data-capture-prompt]")).not.toBeNull();
+    expect(b.model.currentTrigger()).toEqual({ kind: "keyboard", accelerator: "CommandOrControl+Shift+H" });
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
   });
 
   it("ends on Escape, with or without modifiers, leaving the trigger alone", async () => {

@@ -87,6 +87,7 @@ describe("accelerators from key events", () => {
   it.each([
     ["Control alone", key("Control", { ctrlKey: true })],
     ["Shift alone", key("Shift", { shiftKey: true })],
+    ["Alt alone", key("Alt", { altKey: true })],
     ["Meta alone", key("Meta", { metaKey: true })],
     ["a letter without modifier", key("k")],
     ["a function key without modifier", key("F7")],
