@@ -1,6 +1,6 @@
 // The bottom bar: one status message, the debug line while calibrated, and the footer.
 import { Show } from "solid-js";
-import { openExternal } from "../host/windowModes";
+import { openExternal } from "../host/opener";
 import type { BoardModel } from "./boardModel";
 import { AUTHOR_CREDIT, DONATION_URL } from "./settings";
 

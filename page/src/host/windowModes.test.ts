@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge, type Handler } from "../testing/fakeBridge";
 import { isHostPresent } from "./shell";
-import { enterOverlayMode, enterStandaloneMode, openExternal, toggleOverlayVisibility } from "./windowModes";
+import { enterOverlayMode, enterStandaloneMode, toggleOverlayVisibility } from "./windowModes";
 
 let fake: FakeBridge | undefined;
 afterEach(() => {
@@ -32,14 +32,11 @@ const windowHandlers = (extra: Record<string, Handler> = {}): Record<string, Han
 });
 
 describe("outside the host", () => {
-  it("does nothing, and opens addresses in a new browsing context", async () => {
+  it("does nothing", async () => {
     expect(isHostPresent()).toBe(false);
-    const open = vi.spyOn(window, "open").mockReturnValue(null);
-    await enterOverlayMode();
-    await enterStandaloneMode();
-    await toggleOverlayVisibility();
-    await openExternal("https://buymeacoffee.com/kestrava");
-    expect(open).toHaveBeenCalledWith("https://buymeacoffee.com/kestrava", "_blank", "noopener");
+    await expect(enterOverlayMode()).resolves.toBeUndefined();
+    await expect(enterStandaloneMode()).resolves.toBeUndefined();
+    await expect(toggleOverlayVisibility()).resolves.toBeUndefined();
   });
 });
 
@@ -92,7 +89,7 @@ describe("window modes", () => {
   });
 });
 
-describe("visibility and links in the host", () => {
+describe("visibility in the host", () => {
   it.each([
     [true, ["window.is_visible", "window.hide"]],
     [false, ["window.is_visible", "window.show", "window.set_focus"]],
@@ -139,13 +136,5 @@ describe("visibility and links in the host", () => {
     await expect(failed).rejects.toThrow("not allowed");
     await next;
     expect(win.visible()).toBe(false);
-  });
-
-  it("hands addresses to the host's opener", async () => {
-    fake = installFakeBridge({ "opener.open_url": ok });
-    const open = vi.spyOn(window, "open");
-    await openExternal("https://buymeacoffee.com/kestrava");
-    expect(fake.calls).toEqual([["opener.open_url", { url: "https://buymeacoffee.com/kestrava" }]]);
-    expect(open).not.toHaveBeenCalled();
   });
 });

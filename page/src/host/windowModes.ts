@@ -1,7 +1,7 @@
-// The window's two forms and the other window operations the page asks of the host.
-// Outside the host every operation does nothing (openExternal opens a new tab).
+// The window's two forms and its visibility, as the page asks the host for them.
+// Outside the host every operation does nothing.
 import { createSerialQueue } from "./serialQueue";
-import { isHostPresent, loadOpener, loadWindow } from "./shell";
+import { isHostPresent, loadWindow } from "./shell";
 
 export const STANDALONE_WINDOW_SIZE = Object.freeze({ width: 420, height: 560 });
 
@@ -45,13 +45,4 @@ export function toggleOverlayVisibility(): Promise<void> {
       await win.setFocus();
     }
   });
-}
-
-export async function openExternal(url: string): Promise<void> {
-  if (!isHostPresent()) {
-    window.open(url, "_blank", "noopener");
-    return;
-  }
-  const opener = await loadOpener();
-  await opener.openUrl(url);
 }
