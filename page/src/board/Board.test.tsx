@@ -3,8 +3,8 @@ import { cleanup, fireEvent, render } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, settle, type FakeBridge } from "../testing/fakeBridge";
 import { TRIGGER_STORAGE_KEY } from "../trigger/toggleTrigger";
-import { Board } from "./Board";
-import type { BoardModel } from "./boardModel";
+import { BoardView } from "./Board";
+import { BoardContext, createBoardModel, type BoardModel } from "./boardModel";
 // Loaded up front so that the view's on-demand imports of them settle at once.
 import "../../../shell/js/event";
 import "../../../shell/js/global-shortcut";
@@ -32,7 +32,11 @@ afterEach(() => {
 
 function mount() {
   let model!: BoardModel;
-  const view = render(() => <Board onModel={(m) => (model = m)} />);
+  const view = render(() => (
+    <BoardContext.Provider value={(model = createBoardModel())}>
+      <BoardView />
+    </BoardContext.Provider>
+  ));
   const root = view.container;
   const q = (sel: string) => root.querySelector(sel);
   const cell = (row: number, col: number) => {
@@ -207,7 +211,7 @@ describe("choosing cells", () => {
     fireEvent.contextMenu(b.cell(20, 7));
     fireEvent.click(b.cell(20, 8));
     fireEvent.pointerOver(b.cell(22, 7));
-    expect(b.model.hoverResultCell()).toEqual({ row: 20, col: 9 });
+    expect(b.model.hoverResultCentre()).toEqual(b.model.cellCentre({ row: 20, col: 9 }));
     expect(b.q("[data-layer=hover]")!.getAttribute("points")).toBe("-195,182 -182,188.5 -195,195 -208,188.5");
     const hoverResult = b.q("[data-layer=hover-result]")!;
     expect(hoverResult.getAttribute("stroke")).toBe("#f59e0b80");
@@ -215,7 +219,7 @@ describe("choosing cells", () => {
 
     fireEvent.pointerOut(b.cell(22, 7));
     fireEvent.pointerOver(b.cell(20, 8));
-    expect(b.model.hoverResultCell()).toEqual(b.model.resultCell());
+    expect(b.model.hoverResultCentre()).toEqual(b.model.resultCentre());
     expect(b.q("[data-layer=hover]")).not.toBeNull();
     expect(b.q("[data-layer=hover-result]")).toBeNull();
 
@@ -488,7 +492,8 @@ describe("calibration", () => {
     fireEvent.contextMenu(b.cell(-1, -5));
     fireEvent.click(b.cell(3, 3));
     fireEvent.click(b.button(" Revenir à la grille standalone "));
-    expect(b.model.computeResult({ row: 3, col: 3 })).toBeUndefined();
+    expect(b.model.chosenCell()).toEqual({ row: 3, col: 3 });
+    expect(b.model.resultCell()).toBeUndefined();
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
     expect(b.q("[data-layer=aim-line]")).not.toBeNull();
   });

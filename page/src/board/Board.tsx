@@ -1,17 +1,26 @@
 // The page's one view: the board scene under the control bar and the status bar.
 import { onCleanup, onMount } from "solid-js";
 import { registerTrigger, unregisterTrigger } from "../trigger/registration";
+import { BoardContext, createBoardModel, useBoard } from "./boardModel";
 import { BoardScene } from "./BoardScene";
-import { createBoardModel, type BoardModel } from "./boardModel";
 import { ControlBar } from "./ControlBar";
 import { StatusBar } from "./StatusBar";
 
-export function Board(props: { onModel?: (model: BoardModel) => void }) {
-  let boardContainer: HTMLDivElement | undefined;
-  const m = createBoardModel(() => boardContainer);
-  props.onModel?.(m);
+export function Board() {
+  const model = createBoardModel();
+  return (
+    <BoardContext.Provider value={model}>
+      <BoardView />
+    </BoardContext.Provider>
+  );
+}
+
+/** The view over the model its context gives. */
+export function BoardView() {
+  const m = useBoard();
 
   onMount(() => {
+    const boardContainer = m.boardContainer();
     if (!boardContainer) return;
     m.measureContainer();
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(() => m.measureContainer()) : undefined;
@@ -37,15 +46,15 @@ export function Board(props: { onModel?: (model: BoardModel) => void }) {
       classList={{ "bg-zinc-900": !m.overlayLook() }}
     >
       <div
-        ref={boardContainer}
+        ref={m.setBoardContainer}
         data-board-container=""
         class="absolute inset-0 overflow-hidden"
         classList={{ "rounded border border-zinc-800 bg-zinc-950": !m.overlayLook() }}
       >
-        <BoardScene model={m} />
+        <BoardScene />
       </div>
-      <ControlBar model={m} />
-      <StatusBar model={m} />
+      <ControlBar />
+      <StatusBar />
     </div>
   );
 }

@@ -1,9 +1,9 @@
 // The SVG drawing: cells, outlines, the two lines and the calibration layer.
 import { For, Show, createMemo, createRenderEffect, onCleanup, untrack } from "solid-js";
-import type { RowCol } from "../geometry/grid";
+import { cellKey, sameCell, type RowCol } from "../geometry/grid";
 import type { ScreenPoint } from "../geometry/projection";
-import { type BoardModel, cellKey, sameCell } from "./boardModel";
-import { HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
+import { useBoard } from "./boardModel";
+import { CASTER_COLOR, CHOSEN_COLOR, HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
 import { diamondPoints } from "./diamond";
 
 /** The size, in the scene's units, of the screen blocks the cells are grouped by. */
@@ -24,8 +24,8 @@ function cellOfTarget(target: EventTarget | null): RowCol | undefined {
   return { row: Number(key.slice(0, comma)), col: Number(key.slice(comma + 1)) };
 }
 
-export function BoardScene(props: { model: BoardModel }) {
-  const m = props.model;
+export function BoardScene() {
+  const m = useBoard();
   const diamondAt = (p: ScreenPoint) => diamondPoints(p.x, p.y, m.tileSize().width, m.tileSize().height);
 
   // Rebuilt only when the cells, the calibration or the tile size change.
@@ -46,6 +46,21 @@ export function BoardScene(props: { model: BoardModel }) {
     return [...blocks.values()];
   });
 
+  /** The fills that differ from the empty one, by cell key: at most the caster, the
+   * chosen and the result cell, the first colour that applies winning. */
+  const markedFills = createMemo(() => {
+    const fills = new Map<string, string>();
+    const mark = (cell: RowCol | undefined, color: string) => {
+      const key = cell && cellKey(cell);
+      if (key && !fills.has(key)) fills.set(key, color);
+    };
+    mark(m.caster(), CASTER_COLOR);
+    mark(m.chosenCell(), CHOSEN_COLOR);
+    mark(m.resultCell(), RESULT_COLOR);
+    return fills;
+  });
+  const emptyFill = createMemo(() => (m.calibration() ? "transparent" : "#3f3f46"));
+
   // The cells' stroke and their empty fill are set once on the cells' layer, and every
   // cell takes them from there: only the caster, chosen and result cells carry a fill
   // of their own. A polygon is written once; a change of those marks adds or removes
@@ -53,7 +68,7 @@ export function BoardScene(props: { model: BoardModel }) {
   // engine resolve it once for all, and a calibration creates tens of thousands of them.
   const polygonByKey = new Map<string, SVGPolygonElement>();
   createRenderEffect<ReadonlyMap<string, string>>((previous) => {
-    const marked = m.markedFills();
+    const marked = markedFills();
     for (const key of previous.keys()) if (!marked.has(key)) polygonByKey.get(key)?.removeAttribute("fill");
     for (const [key, fill] of marked) if (previous.get(key) !== fill) polygonByKey.get(key)?.setAttribute("fill", fill);
     return marked;
@@ -62,7 +77,7 @@ export function BoardScene(props: { model: BoardModel }) {
   const cellPolygon = (item: CellItem) => {
     // One attribute names the cell: a calibration writes tens of thousands of polygons.
     const polygon = (<polygon data-cell={/*@once*/ item.key} points={/*@once*/ item.points} />) as SVGPolygonElement;
-    const fill = untrack(() => m.markedFills().get(item.key));
+    const fill = untrack(() => markedFills().get(item.key));
     if (fill) polygon.setAttribute("fill", fill);
     polygonByKey.set(item.key, polygon);
     return polygon;
@@ -120,7 +135,7 @@ export function BoardScene(props: { model: BoardModel }) {
     >
       <g
         data-layer="cells"
-        fill={m.emptyFill()}
+        fill={emptyFill()}
         stroke={m.overlayLook() ? "#ffffff40" : "#18181b"}
         stroke-width="0.5"
         class="cursor-pointer"

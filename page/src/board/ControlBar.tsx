@@ -1,7 +1,7 @@
 // The top bar: caster, mode, angle, health brackets, calibration, trigger and legend.
 import { For, Show, createEffect } from "solid-js";
 import { HEALTH_BRACKETS } from "../geometry/rotation";
-import type { BoardModel } from "./boardModel";
+import { useBoard } from "./boardModel";
 import { CASTER_COLOR, CHOSEN_COLOR, RESULT_COLOR } from "./colors";
 
 /** The field's text as an angle: null while empty or not a number. */
@@ -11,8 +11,8 @@ function angleOfField(text: string): number | null {
   return Number.isFinite(n) ? n : null;
 }
 
-function AngleField(props: { model: BoardModel }) {
-  const m = props.model;
+function AngleField() {
+  const m = useBoard();
   let field!: HTMLInputElement;
   // Rewrite the field only when the angle changed elsewhere (a bracket button), so
   // that typing is never interrupted and an empty field stays empty.
@@ -47,8 +47,8 @@ function LegendItem(props: { color: string; text: string }) {
   );
 }
 
-export function ControlBar(props: { model: BoardModel }) {
-  const m = props.model;
+export function ControlBar() {
+  const m = useBoard();
   const idleButton = "bg-zinc-800 hover:bg-zinc-700";
   return (
     <div
@@ -83,7 +83,7 @@ export function ControlBar(props: { model: BoardModel }) {
         </div>
         <label class="flex items-center gap-1">
           {" Angle (°) "}
-          <AngleField model={m} />
+          <AngleField />
         </label>
         <span class={m.overlayLook() ? "text-white" : "text-zinc-400"}>PV :</span>
         <For each={HEALTH_BRACKETS}>

@@ -1,7 +1,7 @@
 // The bottom bar: one status message, the debug line while calibrated, and the footer.
 import { Show } from "solid-js";
 import { openExternal } from "../host/opener";
-import type { BoardModel } from "./boardModel";
+import { type BoardModel, useBoard } from "./boardModel";
 import { AUTHOR_CREDIT, DONATION_URL } from "./settings";
 
 interface StatusMessage {
@@ -31,8 +31,8 @@ export function debugLine(m: BoardModel): string | undefined {
   );
 }
 
-export function StatusBar(props: { model: BoardModel }) {
-  const m = props.model;
+export function StatusBar() {
+  const m = useBoard();
   const message = () => statusMessage(m);
   return (
     <div

@@ -113,3 +113,13 @@ export function pointToCell(p: IsoPoint): CellId | undefined {
   const { row, col } = pointToRowCol(p);
   return isOnBoard(row, col) ? rowColToCell(row, col) : undefined;
 }
+
+/** True when both cells are present and on the same row and column; false when either is none. */
+export function sameCell(a: RowCol | undefined, b: RowCol | undefined): boolean {
+  return a !== undefined && b !== undefined && a.row === b.row && a.col === b.col;
+}
+
+/** The text "row,col" that names a cell. */
+export function cellKey(cell: RowCol): string {
+  return `${cell.row},${cell.col}`;
+}

@@ -1,0 +1,29 @@
+// The board container: the element that holds the drawing, and its measured size.
+import { createSignal } from "solid-js";
+
+export interface Size {
+  width: number;
+  height: number;
+}
+
+export const equalSize = (a: Size, b: Size) => a.width === b.width && a.height === b.height;
+
+export function createContainer() {
+  const [boardContainer, setBoardContainer] = createSignal<HTMLElement>();
+  const [containerSize, setContainerSize] = createSignal<Size>(
+    { width: window.innerWidth, height: window.innerHeight },
+    { equals: equalSize },
+  );
+
+  /** Page pixels, fractions and border included; nothing happens before the element exists. */
+  function measureContainer(): void {
+    const el = boardContainer();
+    if (!el) return;
+    const box = el.getBoundingClientRect();
+    setContainerSize({ width: box.width, height: box.height });
+  }
+
+  return { boardContainer, setBoardContainer, containerSize, measureContainer };
+}
+
+export type Container = ReturnType<typeof createContainer>;
