@@ -16,7 +16,7 @@ fail() {
 }
 
 (cd "$build" && cpack --config CPackConfig.cmake >/dev/null)
-deb=$(ls -t "$build"/package/${pkg}_*.deb | head -n1)
+deb=$(realpath "$(ls -t "$build"/package/${pkg}_*.deb | head -n1)")
 echo "package: $deb"
 
 # lintian: errors and warnings fail; what remains is information.
@@ -37,18 +37,19 @@ tmp=$(mktemp -d)
 installed_here=false
 cleanup() {
   if $installed_here; then
-    dpkg_locked -r "$pkg" >/dev/null || echo "error: could not remove $pkg: remove it by hand (dpkg -r $pkg)" >&2
+    dpkg_locked --purge "$pkg" >/dev/null || echo "error: could not remove $pkg: remove it by hand (dpkg --purge $pkg)" >&2
   fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM  # so that a timeout still removes the package
 
 dpkg -x "$deb" "$tmp/root"
 for f in usr/bin/velmoor-overlay \
          usr/share/applications/com.kestrava.overlay.desktop \
          usr/share/icons/hicolor/{32x32,128x128,256x256}/apps/com.kestrava.overlay.png \
          usr/share/doc/$pkg/copyright usr/share/doc/$pkg/changelog.Debian.gz \
-         usr/share/man/man6/velmoor-overlay.6.gz; do
+         usr/share/man/man1/velmoor-overlay.1.gz; do
   [ -f "$tmp/root/$f" ] || fail "the package lacks /$f"
 done
 exe=$tmp/root/usr/bin/velmoor-overlay
@@ -79,6 +80,7 @@ elif dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok insta
   echo "note: dpkg -i / dpkg -r not run: $pkg was installed before, and stays as it was"
 else
   installed_here=true
+  echo "installing with dpkg -i, then removing with dpkg -r"
   if ! dpkg_locked -i "$deb"; then
     fail "dpkg -i failed"
   else
@@ -87,6 +89,7 @@ else
   fi
   if dpkg_locked -r "$pkg"; then
     installed_here=false
+    dpkg-query -W "$pkg" >/dev/null 2>&1 && dpkg_locked --purge "$pkg"  # no conffiles: nothing should be left
     for f in /usr/bin/velmoor-overlay /usr/share/applications/com.kestrava.overlay.desktop /usr/share/doc/$pkg; do
       [ ! -e "$f" ] || fail "dpkg -r left $f"
     done
