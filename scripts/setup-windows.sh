@@ -19,7 +19,7 @@ skip() {
     echo "error: $1 (CI=true: the Windows build and its tests must run)" >&2
     exit 1
   fi
-  echo "note: $1: the Windows build and its tests are skipped" >&2
+  echo "note: $1: the Windows program and the tests that need it are skipped" >&2
 }
 
 SUDO=""

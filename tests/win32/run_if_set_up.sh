@@ -14,10 +14,10 @@ if [ ! -e "$needed" ]; then
     why="$tool is not installed, so the set-up step (scripts/setup-windows.sh) cannot fetch it"
   fi
   if [ "${CI:-}" = true ]; then
-    echo "error: $what is missing ($needed): $why; CI=true: the Windows tests must run" >&2
+    echo "error: $what not found at $needed: $why; CI=true: the Windows tests must run" >&2
     exit 1
   fi
-  echo "SKIPPED: $what is missing ($needed): $why"
+  echo "SKIPPED: $what not found at $needed: $why"
   exit 77
 fi
 exec "$@"
