@@ -7,6 +7,7 @@ JOBS ?= $(shell nproc)
 deps:
 	scripts/install-deps.sh
 	scripts/npm-ci.sh
+	scripts/setup-windows.sh $(BUILD)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -39,3 +40,8 @@ soak: build
 
 clean:
 	rm -rf $(BUILD) dist
+
+# The Debian package of the Linux program (CPack), into $(BUILD)/package/.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake

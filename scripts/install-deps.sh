@@ -16,6 +16,8 @@ PACKAGES=(
   webkit2gtk-driver python3 python3-selenium
   # Windows cross build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+  # Windows set-up (Debian's brotli sources) and the Debian package with its checks
+  dpkg-dev lintian
   # fuzzing
   clang libclang-rt-14-dev
 )

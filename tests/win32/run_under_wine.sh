@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows tests with the mingw toolchain and runs one of them under
 # wine, in a wine prefix of its own inside the build directory.
-# usage: run_under_wine.sh SOURCE_ROOT BUILD_DIR TEST_NAME [JSON_INCLUDE_DIR]
+# usage: run_under_wine.sh SOURCE_ROOT BUILD_DIR TEST_NAME [JSON_INCLUDE_DIR [-DNAME=VALUE...]]
 set -euo pipefail
 root=$1 build=$2 name=$3 json_include=${4:-/usr/include}
+shift $(($# < 4 ? $# : 4))  # what remains configures the project
 
 cmake -S "$root/tests/win32" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-toolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_JSON_INCLUDE="$json_include" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_JSON_INCLUDE="$json_include" "$@" >/dev/null
 cmake --build "$build" --target "$name" -j2
 
 export WINEPREFIX="$build/wineprefix"
