@@ -1,0 +1,120 @@
+#pragma once
+// What a platform backend implements for the page's window operations: the calls
+// that only the toolkit can make, for one top-level window. Everything else about
+// those operations (argument checks, units and rounding, the size limits kept while
+// resizing is off, the position and keep-above given back after hide and show, the
+// answers) lives once, in window_controller.hpp, on top of this interface.
+//
+// Units: every pixel value here is in physical pixels (device pixels). A backend
+// whose toolkit counts logical pixels converts with its own scale factor; the
+// shared rules only hand it sizes they have already rounded to whole logical pixels.
+// No call here names a toolkit type. All calls happen on the main thread.
+//
+// A backend makes one window::Controller per window over its NativeWindow, and
+// calls Controller::resized each time the window system gives the window a new
+// inner size (e.g. a configure event or WM_SIZE).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell::window {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Monitor {
+  std::optional<std::string> name;  // the model name when the system knows one
+  Point position;                   // physical; the virtual screen's origin is 0,0
+  Size size;                        // physical
+  double scale_factor = 1;          // physical pixels per logical pixel, e.g. 1, 1.25, 1.5, 2
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
+// The inner size's limits as the window system should enforce them; nothing means
+// no limit on that side. Physical pixels.
+struct SizeLimits {
+  std::optional<Size> min;
+  std::optional<Size> max;
+  friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
+};
+
+// What set_cursor made of a cursor name.
+enum class CursorChange { set, not_realized, unknown_name };
+
+class NativeWindow {
+ public:
+  NativeWindow() = default;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+  virtual ~NativeWindow() = default;
+
+  // ---- monitors
+
+  // The monitor showing most of the window; nothing while that is not known yet
+  // (before the window is realized).
+  virtual std::optional<Monitor> current_monitor() const = 0;
+  // Nothing when the system names no primary monitor.
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  virtual std::vector<Monitor> monitors() const = 0;
+  // The window's own scale: physical pixels per logical pixel, at least 1.
+  virtual double scale_factor() const = 0;
+
+  // ---- geometry, all physical
+
+  virtual Size inner_size() const = 0;     // the page's area, without the frame
+  virtual Size outer_size() const = 0;     // with the frame; the inner size while the frame is not known
+  virtual Point inner_position() const = 0;  // the page area's top-left on the screen; 0,0 before realized
+  virtual Point outer_position() const = 0;  // the frame's top-left: what move() places
+
+  // ---- state
+
+  virtual bool is_visible() const = 0;
+  virtual bool is_decorated() const = 0;
+  // The toolkit's own resizable flag (from the configuration); resizing turned off
+  // through the page is the shared rules' pin, not this flag.
+  virtual bool is_resizable() const = 0;
+  virtual bool is_focused() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual bool is_above() const = 0;  // kept above other windows
+  virtual std::string title() const = 0;
+
+  // ---- changes
+
+  // Physical. Replaces every earlier limit; min == max pins the size.
+  virtual void set_size_limits(const SizeLimits& limits) = 0;
+  virtual void resize(Size inner) = 0;   // physical; the window system may grant it later
+  virtual void move(Point outer) = 0;    // physical; the frame's top-left, may be negative
+  virtual void set_decorated(bool decorated) = 0;
+  virtual void set_keep_above(bool above) = 0;
+  virtual void hide() = 0;
+  virtual void show() = 0;
+  // Raises the window and gives it the keyboard focus; only called while visible.
+  virtual void focus() = 0;
+  virtual void set_title(const std::string& title) = 0;
+
+  // ---- operations that exist for the permission set to refuse; they work when granted
+
+  virtual void close() = 0;  // as if the user closed it
+  virtual void set_minimized(bool minimized) = 0;
+  virtual void set_maximized(bool maximized) = 0;
+  virtual void set_fullscreen(bool fullscreen) = 0;
+  // A cursor by its CSS name ("pointer", "text", ...) over the whole window.
+  virtual CursorChange set_cursor(std::string_view name) = 0;
+  // Why window effects (blur, translucent materials) cannot be given here: no
+  // backend offers them yet. The page's set_effects is answered with this text.
+  virtual std::string effects_unavailable() const = 0;
+};
+
+}  // namespace shell::window
