@@ -13,7 +13,9 @@ inline constexpr std::string_view bridge_script = R"js((function () {
   "use strict";
   if (window.__shellBridge) return;
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var handler = handlers && handlers.shell;
+  // WebKit's script message handler with reply; an engine without one gets a
+  // transport with the same postMessage injected before this script.
+  var handler = (handlers && handlers.shell) || window.__shellTransport;
   if (!handler) return;
 
   function asError(reason) {

@@ -1,0 +1,14 @@
+# The Win32 + WebView2 backend's sources (used by packaging/windows/CMakeLists.txt).
+set(_win32 ${CMAKE_CURRENT_LIST_DIR})
+set(VELMOOR_SHELL_WIN32_SOURCES
+  ${_win32}/application.cpp
+  ${_win32}/main_thread.cpp
+  ${_win32}/monitors.cpp
+  ${_win32}/page_bridge.cpp
+  ${_win32}/web_environment.cpp
+  ${_win32}/web_view.cpp
+  ${_win32}/webview2_loader.cpp
+  ${_win32}/wide.cpp
+  ${_win32}/window.cpp
+  ${_win32}/window_service.cpp
+  ${_win32}/services/url_launcher.cpp)

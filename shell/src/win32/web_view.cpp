@@ -1,0 +1,218 @@
+#include "web_view.hpp"
+
+#include "services/url_launcher.hpp"
+#include "web_environment.hpp"
+#include "wide.hpp"
+
+#include <cstdio>
+
+namespace shell::win32 {
+
+namespace {
+
+std::string hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
+  return text;
+}
+
+// The transport's reply to call `id` (see the transport script in page_bridge.cpp).
+std::string reply_json(const Json& id, const InvokeResult& result) {
+  Json reply{{"shellReply", id}, {"ok", result.is_ok()}};
+  if (result.is_ok()) reply["value"] = result.value();
+  else reply["error"] = result.error().message;
+  // Invalid UTF-8 in a handler's answer must not throw here.
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+WebView::WebView(ICoreWebView2Environment* environment, HWND parent, PageBridge& bridge, const AssetTable& assets,
+                 WebViewOptions options, std::string url, std::function<void(std::string)> failed)
+    : bridge_(bridge),
+      assets_(assets),
+      options_(std::move(options)),
+      url_(std::move(url)),
+      failed_(std::move(failed)),
+      parent_(parent),
+      environment_(ComPtr<ICoreWebView2Environment>::ref(environment)),
+      alive_(std::make_shared<WebView*>(this)) {
+  auto done = handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+      [alive = alive_](HRESULT result, ICoreWebView2Controller* controller) {
+        WebView* self = *alive;
+        if (!self) {
+          if (controller) controller->Close();
+          return S_OK;
+        }
+        if (FAILED(result) || !controller) {
+          if (self->failed_) self->failed_("cannot create the web view (" + hex(result) + ")");
+          return S_OK;
+        }
+        self->created(controller);
+        return S_OK;
+      });
+  const HRESULT hr = environment->CreateCoreWebView2Controller(parent, done.get());
+  if (FAILED(hr) && failed_) failed_("cannot start creating the web view (" + hex(hr) + ")");
+}
+
+WebView::~WebView() {
+  *alive_ = nullptr;
+  if (controller_) controller_->Close();
+}
+
+void WebView::created(ICoreWebView2Controller* controller) {
+  controller_ = ComPtr<ICoreWebView2Controller>::ref(controller);
+  controller_->get_CoreWebView2(view_.put());
+  if (!view_) {
+    if (failed_) failed_("the web view has no page");
+    return;
+  }
+  if (options_.transparent) {
+    // Alpha 0: where the page draws nothing the window shows what lies behind it.
+    if (auto c2 = controller_.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2))
+      c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+  }
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(view_->get_Settings(settings.put())) && settings) {
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+  }
+
+  EventRegistrationToken token{};
+  view_->AddScriptToExecuteOnDocumentCreated(widen(bridge_.script()).c_str(), nullptr);
+  view_->add_WebMessageReceived(handler<ICoreWebView2WebMessageReceivedEventHandler>(
+                                    IID_ICoreWebView2WebMessageReceivedEventHandler,
+                                    [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                                      on_message(args);
+                                      return S_OK;
+                                    })
+                                    .get(),
+                                &token);
+  const std::wstring filter = widen(asset_url("*"));
+  view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  view_->add_WebResourceRequested(handler<ICoreWebView2WebResourceRequestedEventHandler>(
+                                      IID_ICoreWebView2WebResourceRequestedEventHandler,
+                                      [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                                        return WebEnvironment::serve(environment_.get(), assets_, args);
+                                      })
+                                      .get(),
+                                  &token);
+  view_->add_NavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
+                                    IID_ICoreWebView2NavigationStartingEventHandler,
+                                    [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                      on_navigation(args, true);
+                                      return S_OK;
+                                    })
+                                    .get(),
+                                &token);
+  view_->add_FrameNavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
+                                         IID_ICoreWebView2NavigationStartingEventHandler,
+                                         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                           on_navigation(args, false);
+                                           return S_OK;
+                                         })
+                                         .get(),
+                                     &token);
+  view_->add_NewWindowRequested(handler<ICoreWebView2NewWindowRequestedEventHandler>(
+                                    IID_ICoreWebView2NewWindowRequestedEventHandler,
+                                    [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                      on_new_window(args);
+                                      return S_OK;
+                                    })
+                                    .get(),
+                                &token);
+  // The page asks for nothing of the browser's own (camera, location, ...): refuse all.
+  view_->add_PermissionRequested(handler<ICoreWebView2PermissionRequestedEventHandler>(
+                                     IID_ICoreWebView2PermissionRequestedEventHandler,
+                                     [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+                                       args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                                       return S_OK;
+                                     })
+                                     .get(),
+                                 &token);
+  view_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler>(
+                               IID_ICoreWebView2ProcessFailedEventHandler,
+                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*) {
+                                 bridge_.forget_webview(options_.label);
+                                 if (view_) view_->Reload();
+                                 return S_OK;
+                               })
+                               .get(),
+                           &token);
+
+  fit(parent_);
+  controller_->put_IsVisible(TRUE);
+  view_->Navigate(widen(url_).c_str());
+  if (GetForegroundWindow() == parent_) focus();
+}
+
+void WebView::run_script(const std::string& script) {
+  if (view_) view_->ExecuteScript(widen(script).c_str(), nullptr);
+}
+
+void WebView::fit(HWND parent) {
+  if (!controller_) return;
+  RECT bounds{};
+  GetClientRect(parent, &bounds);
+  controller_->put_Bounds(bounds);
+}
+
+void WebView::focus() {
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  CoTaskString json, source;
+  if (FAILED(args->get_WebMessageAsJson(json.put())) || !json.text) return;
+  args->get_Source(source.put());
+  const Json call = Json::parse(narrow(json.text), nullptr, false);
+  // Not the transport's envelope: nothing to answer.
+  if (!call.is_object() || !call.contains("shellCall") || !call["shellCall"].is_number_integer()) return;
+  const Json& id = call["shellCall"];
+  InvokeResult result = InvokeResult::error(
+      InvokeError{InvokeError::Kind::failed, "malformed message: expected the call as JSON text"});
+  if (call.contains("message") && call["message"].is_string()) {
+    // Every frame stays on our origin (the navigation rule), so the sender's
+    // address tells local from remote.
+    const Caller caller{options_.window_label, options_.label,
+                        source.text && is_asset_origin(narrow(source.text)) ? Origin::local : Origin::remote};
+    result = bridge_.handle(call["message"].get<std::string>(), caller);
+  }
+  if (view_) view_->PostWebMessageAsJson(widen(reply_json(id, result)).c_str());
+}
+
+void WebView::on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame) {
+  CoTaskString uri;
+  if (FAILED(args->get_Uri(uri.put())) || !uri.text) {
+    args->put_Cancel(TRUE);
+    return;
+  }
+  const std::string address = narrow(uri.text);
+  BOOL user = FALSE;
+  args->get_IsUserInitiated(&user);
+  // As on the other backend: only the user's own click may hand an outside address on.
+  switch (bridge_.decide(address, main_frame && user, false)) {
+    case NavigationDecision::allow:
+      if (main_frame) bridge_.forget_webview(options_.label);  // a new document: old subscriptions go
+      return;
+    case NavigationDecision::open_externally:
+      open_https_address(address);
+      break;
+    case NavigationDecision::refuse:
+      break;
+  }
+  args->put_Cancel(TRUE);
+}
+
+void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  CoTaskString uri;
+  args->get_Uri(uri.put());
+  const std::string address = uri.text ? narrow(uri.text) : std::string();
+  // Handled without a new window: the page's window.open gives null, nothing opens here.
+  args->put_Handled(TRUE);
+  if (bridge_.decide(address, true, true) == NavigationDecision::open_externally) open_https_address(address);
+}
+
+}  // namespace shell::win32

@@ -1,0 +1,59 @@
+#pragma once
+// One WebView2 view filling its window: its page from the asset origin, the injected
+// bridge, the answered messages, the navigation rule, denied browser permissions and
+// recovery from a failed browser process. Thin: every decision is the bridge's.
+#include "com.hpp"
+#include "page_bridge.hpp"
+
+#include <shell/assets.hpp>
+
+#include <WebView2.h>
+
+#include <functional>
+#include <string>
+
+namespace shell::win32 {
+
+struct WebViewOptions {
+  std::string window_label;
+  std::string label;  // the web view's label
+  bool transparent = false;
+};
+
+class WebView {
+ public:
+  // Starts creating the view inside `parent`; once it exists it loads `url`. `failed`
+  // runs (once) when the view cannot be created. `bridge` and `assets` outlive the view.
+  WebView(ICoreWebView2Environment* environment, HWND parent, PageBridge& bridge, const AssetTable& assets,
+          WebViewOptions options, std::string url, std::function<void(std::string)> failed);
+  ~WebView();
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  // Both do nothing until the view exists.
+  void run_script(const std::string& script);
+  void fit(HWND parent);  // fills the parent's client area
+  void focus();
+
+  const WebViewOptions& options() const { return options_; }
+
+ private:
+  void created(ICoreWebView2Controller* controller);
+  void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  void on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame);
+  void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+
+  PageBridge& bridge_;
+  const AssetTable& assets_;
+  WebViewOptions options_;
+  std::string url_;
+  std::function<void(std::string)> failed_;
+  HWND parent_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> view_;
+  // Cleared when the view goes, so a creation that completes later finds no one.
+  std::shared_ptr<WebView*> alive_;
+};
+
+}  // namespace shell::win32

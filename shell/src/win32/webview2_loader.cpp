@@ -1,0 +1,99 @@
+#include "webview2_loader.hpp"
+
+#include "wide.hpp"
+
+#include <cstdio>
+
+namespace shell::win32 {
+
+namespace {
+
+template <typename Function>
+Function* entry_point(HMODULE module, const char* name) {
+  // Through void(*)(): GCC's sanctioned route between unrelated function pointer types.
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+std::string hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
+  return text;
+}
+
+StartupProblem loader_missing(const std::string& product, const std::wstring& path, DWORD error) {
+  const std::wstring name = widen(product);
+  return {name + L" cannot start: the file WebView2Loader.dll is missing from its folder or cannot be loaded:\n\n" +
+              path + L"\n\nPlease install " + name + L" again.",
+          "WebView2Loader.dll cannot be loaded from " + narrow(path) + " (error " + std::to_string(error) + ": " +
+              system_message(error) + ")"};
+}
+
+StartupProblem runtime_missing(const std::string& product, HRESULT hr) {
+  const std::wstring name = widen(product), page = widen(webview2_download_page);
+  return {name + L" needs the Microsoft Edge WebView2 Runtime, which is not installed on this computer.\n\n"
+                 L"Download it for free from Microsoft's page\n" +
+              page + L"\n(\"Evergreen Bootstrapper\"), install it, then start " + name + L" again.",
+          "the Microsoft Edge WebView2 Runtime is not installed: get it from " + std::string(webview2_download_page) +
+              " (the loader's version query gave " + hex(hr) + ")"};
+}
+
+}  // namespace
+
+std::wstring executable_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return L"";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);  // truncated: grow and ask again
+  }
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::string system_message(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = narrow(std::wstring_view(text ? text : L"", n));
+  LocalFree(text);
+  for (char& c : message)
+    if (c == '\r' || c == '\n') c = ' ';
+  while (!message.empty() && message.back() == ' ') message.pop_back();
+  return message.empty() ? "unknown error" : message;
+}
+
+std::variant<std::unique_ptr<WebView2Loader>, StartupProblem> WebView2Loader::open(const std::string& product) {
+  const std::wstring path = executable_folder() + L"WebView2Loader.dll";
+  // The full path and no search of the current folder: no other copy can be picked up,
+  // and the loader's own dependencies come from the system.
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return loader_missing(product, path, GetLastError());
+
+  auto* create = entry_point<CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
+  auto* version = entry_point<BrowserVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
+  if (!create || !version) {
+    FreeLibrary(module);
+    return loader_missing(product, path, ERROR_PROC_NOT_FOUND);
+  }
+  std::unique_ptr<WebView2Loader> loader(new WebView2Loader(module, create));
+  CoTaskString found;
+  const HRESULT hr = version(nullptr, found.put());
+  if (FAILED(hr) || !found.text || !*found.text) return runtime_missing(product, FAILED(hr) ? hr : E_FAIL);
+  loader->runtime_version_ = found.text;
+  return loader;
+}
+
+WebView2Loader::WebView2Loader(HMODULE module, CreateEnvironment* create) : module_(module), create_(create) {}
+
+WebView2Loader::~WebView2Loader() { FreeLibrary(module_); }
+
+HRESULT WebView2Loader::create_environment(const std::wstring& user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const {
+  return create_(nullptr, user_data_folder.c_str(), options, done);
+}
+
+}  // namespace shell::win32
