@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench install fuzz soak clean
+.PHONY: deps build run test bench install fuzz soak clean windows
 
 deps:
 	scripts/install-deps.sh
@@ -45,3 +45,8 @@ clean:
 .PHONY: package
 package: build
 	cd $(BUILD) && cpack --config CPackConfig.cmake
+
+# The Windows program (mingw, from this machine): velmoor-overlay.exe with
+# WebView2Loader.dll, the installer and the zip, into $(BUILD)/windows/.
+windows: build
+	scripts/build-windows.sh $(BUILD) $(JOBS)

@@ -16,6 +16,8 @@ PACKAGES=(
   webkit2gtk-driver python3 python3-selenium
   # Windows cross build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+  # the Windows installer, and reading back the executable's resources
+  nsis icoutils
   # Windows set-up (Debian's brotli sources) and the Debian package with its checks
   dpkg-dev lintian
   # fuzzing

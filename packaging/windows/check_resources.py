@@ -25,7 +25,13 @@ def main(windres, rc, out_dir):
     result = subprocess.run([windres, "--input", rc, "--output", obj], capture_output=True, text=True)
     if result.returncode != 0:
         fail("windres failed: " + result.stderr)
-    data = open(obj, "rb").read()
+    checks = check(open(obj, "rb").read())
+    print(f"{checks} passed, 0 failed")
+
+
+def check(data):
+    """Checks resource bytes (a compiled object or what an executable carries); gives
+    the number of checks passed and stops the program at the first failure."""
     checks = 0
 
     # The fixed part: VS_FIXEDFILEINFO starts with the signature 0xFEEF04BD.
@@ -80,8 +86,7 @@ def main(windres, rc, out_dir):
         if needle not in text:
             fail("manifest lacks " + needle.decode())
         checks += 1
-
-    print(f"{checks} passed, 0 failed")
+    return checks
 
 
 if __name__ == "__main__":

@@ -20,3 +20,36 @@ add_test(NAME win32_brotli
           -DVELMOOR_DIST_DIR=${VELMOOR_DIST_DIR})
 
 set_tests_properties(win32_webview2_sdk win32_brotli PROPERTIES LABELS "win32" TIMEOUT 900 SKIP_RETURN_CODE 77)
+
+# The Windows program itself (packaging/windows): built once, by the first test, then
+# read back and run under wine. Each test needs the set-up step's WebView2 SDK.
+set(VELMOOR_WINDOWS_BUILD ${PROJECT_BINARY_DIR}/windows)
+set(_needs_sdk ${_win32}/run_if_set_up.sh ${VELMOOR_WEBVIEW2_DIR}/build/native/include/WebView2.h
+    "the WebView2 SDK (Microsoft.Web.WebView2 ${VELMOOR_WEBVIEW2_VERSION})" dotnet --)
+add_test(NAME win32_program_build
+  COMMAND ${_needs_sdk} ${PROJECT_SOURCE_DIR}/scripts/build-windows.sh ${PROJECT_BINARY_DIR} 2)
+set_tests_properties(win32_program_build PROPERTIES FIXTURES_SETUP win32_program TIMEOUT 2400)
+
+find_program(VELMOOR_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME win32_executable
+  COMMAND ${_needs_sdk} /usr/bin/python3 ${PROJECT_SOURCE_DIR}/packaging/windows/check_executable.py
+          ${VELMOOR_MINGW_OBJDUMP} ${VELMOOR_WINDOWS_BUILD}/program/velmoor-overlay.exe)
+
+add_test(NAME win32_startup
+  COMMAND ${_needs_sdk} /usr/bin/python3 -m unittest -v test_startup
+  WORKING_DIRECTORY ${_win32})
+
+add_test(NAME win32_installer
+  COMMAND ${_needs_sdk} /usr/bin/python3 -m unittest -v test_installer
+  WORKING_DIRECTORY ${_win32})
+
+set(_program_tests win32_executable win32_startup win32_installer)
+set_tests_properties(${_program_tests} PROPERTIES FIXTURES_REQUIRED win32_program)
+set_tests_properties(win32_program_build win32_executable PROPERTIES LABELS "win32;packaging")
+set_tests_properties(win32_program_build ${_program_tests} PROPERTIES SKIP_RETURN_CODE 77)
+# One wine prefix for the program's tests: they take turns.
+set_tests_properties(win32_installer PROPERTIES LABELS "win32;packaging")
+set_tests_properties(win32_startup PROPERTIES LABELS win32)
+set_tests_properties(win32_startup win32_installer PROPERTIES
+  TIMEOUT 900 RESOURCE_LOCK win32_program_prefix
+  ENVIRONMENT "VELMOOR_WINDOWS_BUILD=${VELMOOR_WINDOWS_BUILD};VELMOOR_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;PYTHONDONTWRITEBYTECODE=1")

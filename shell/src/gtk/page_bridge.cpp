@@ -2,6 +2,7 @@
 // and the navigation rule.
 #include "page_bridge.hpp"
 
+#include "services/window_plugin.hpp"
 #include "web_context.hpp"
 
 #include <shell/app_plugin.hpp>
@@ -10,7 +11,6 @@
 #include <shell/navigation.hpp>
 #include <shell/page_script.hpp>
 #include <shell/router.hpp>
-#include <shell/services.hpp>
 
 namespace shell::gtk {
 

@@ -1,6 +1,6 @@
 #include "window.hpp"
 
-#include <shell/services.hpp>
+#include "services/window_plugin.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

@@ -12,3 +12,8 @@ set(VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/window.cpp
   ${_win32}/window_service.cpp
   ${_win32}/services/url_launcher.cpp)
+list(APPEND VELMOOR_SHELL_WIN32_SOURCES
+  ${_win32}/services/global_shortcut_plugin.cpp
+  ${_win32}/services/opener_plugin.cpp
+  ${_win32}/services/virtual_key.cpp
+  ${_win32}/../gtk/services/accelerator.cpp)

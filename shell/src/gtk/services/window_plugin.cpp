@@ -1,9 +1,10 @@
 // The "window" plugin: queries and operations on the calling page's window.
+#include "window_plugin.hpp"
+
 #include "../gref.hpp"
 #include "window_state.hpp"
 
 #include <shell/args.hpp>
-#include <shell/services.hpp>
 
 #include <gdk/gdkx.h>
 

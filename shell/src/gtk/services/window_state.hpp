@@ -1,7 +1,7 @@
 #pragma once
 // What the window plugin remembers about one window, kept on the GtkWindow itself
 // so that it lives and dies with it.
-#include <shell/services.hpp>
+#include "window_plugin.hpp"
 
 #include <optional>
 

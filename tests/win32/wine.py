@@ -1,0 +1,85 @@
+"""Running the Windows program under wine for the tests: one wine prefix per build
+(the first start of a prefix takes a while), a wine server kept up for the test's
+life, and the prefix's view of the user's folders.
+
+Environment (set by CTest): VELMOOR_WINDOWS_BUILD, the Windows build folder
+(packaging/windows configured with the mingw toolchain).
+"""
+import os
+import subprocess
+import time
+
+BUILD = os.environ.get("VELMOOR_WINDOWS_BUILD", "")
+PROGRAM_DIR = os.path.join(BUILD, "program")
+PROGRAM = os.path.join(PROGRAM_DIR, "velmoor-overlay.exe")
+TEST_PROGRAMS = os.path.join(BUILD, "test-programs")
+PREFIX = os.path.join(BUILD, "wineprefix")
+
+
+def environment(display=None):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": PREFIX,
+        "WINEARCH": "win64",
+        "WINEDEBUG": "-all",
+        # No Mono or Gecko prompts; no menu entries or icons leaking into the Linux desktop.
+        "WINEDLLOVERRIDES": "mscoree=d;mshtml=d;winemenubuilder.exe=d",
+    })
+    env.pop("WAYLAND_DISPLAY", None)
+    if display:
+        env["DISPLAY"] = display
+    else:
+        env.pop("DISPLAY", None)
+    return env
+
+
+class WineServer:
+    """A wine server for the prefix, started first with its output discarded: a server
+    that inherits a test's pipes keeps them open and the test waits forever."""
+
+    def __init__(self, display=None):
+        self.env = environment(display)
+
+    def __enter__(self):
+        os.makedirs(PREFIX, exist_ok=True)
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        # The prefix is made on the first start; later starts find it ready.
+        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+
+    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+        return subprocess.Popen(["wine", exe, *args], env=self.env, stdin=stdin, stdout=stdout, stderr=stderr)
+
+    def run(self, exe, *args, timeout=120):
+        return subprocess.run(["wine", exe, *args], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=timeout)
+
+    @staticmethod
+    def processes(name):
+        """The running processes whose command line names `name` (e.g. "velmoor-overlay.exe")."""
+        out = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
+        return [line.strip() for line in out.splitlines() if name.lower() in line.lower()]
+
+
+def user_folder(*parts):
+    """A path under the prefix's user profile, e.g. user_folder("AppData", "Local")."""
+    user = os.environ.get("USER") or "root"
+    return os.path.join(PREFIX, "drive_c", "users", user, *parts)
+
+
+def wait_until(predicate, timeout=30.0, interval=0.2, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
