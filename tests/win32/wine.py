@@ -54,8 +54,9 @@ class WineServer:
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=60)
 
-    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
-        return subprocess.Popen(["wine", exe, *args], env=self.env, stdin=stdin, stdout=stdout, stderr=stderr)
+    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=-1):
+        return subprocess.Popen(["wine", exe, *args], env=self.env, stdin=stdin, stdout=stdout, stderr=stderr,
+                                bufsize=bufsize)
 
     def run(self, exe, *args, timeout=120):
         return subprocess.run(["wine", exe, *args], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,

@@ -1,0 +1,113 @@
+// page_driver.exe: the program's window `main`, made from its configuration by the
+// Win32 backend, without a web view, with the window and global shortcut services,
+// driven exactly as the page drives them: each line on standard input is the text the
+// page's bridge posts ({"cmd": ..., "args": ...}), answered on standard output as one
+// JSON line {"ok": true, "value": ...} or {"ok": false, "error": "..."}; a report on a
+// page channel comes as {"channel": id, "payload": ...}. The line "win32" answers what
+// Win32 itself says of the window instead; "quit" ends. The first line written is the
+// window's state once shown.
+#include "win32/main_thread.hpp"
+#include "win32/window.hpp"
+#include "win32/window_service.hpp"
+
+#include "config.hpp"
+#include "permissions.hpp"
+
+#include <shell/router.hpp>
+#include <shell/services.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using shell::Json;
+
+void answer(const Json& line) {
+  std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+  std::fflush(stdout);
+}
+
+Json win32_state(const shell::win32::Window& window) {
+  HWND hwnd = window.hwnd();
+  RECT outer{}, client{};
+  GetWindowRect(hwnd, &outer);
+  GetClientRect(hwnd, &client);
+  const auto style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  const auto ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+  MINMAXINFO limits{};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(ex), GetDpiForWindow(hwnd));
+  return {{"client", {{"width", client.right}, {"height", client.bottom}}},
+          {"outer", {{"x", outer.left}, {"y", outer.top}, {"width", outer.right - outer.left}, {"height", outer.bottom - outer.top}}},
+          // The smallest client area the frame allows: the minimum track size less the frame.
+          {"minClient", {{"width", limits.ptMinTrackSize.x - (frame.right - frame.left)},
+                         {"height", limits.ptMinTrackSize.y - (frame.bottom - frame.top)}}},
+          {"dpi", GetDpiForWindow(hwnd)},
+          {"topmost", (ex & WS_EX_TOPMOST) != 0},
+          {"caption", (style & WS_CAPTION) == WS_CAPTION},
+          {"sizingBorder", (style & WS_THICKFRAME) != 0},
+          {"popup", (style & WS_POPUP) != 0},
+          {"visible", IsWindowVisible(hwnd) != FALSE},
+          {"foreground", GetForegroundWindow() == hwnd},
+          {"title", window.title()}};
+}
+
+}  // namespace
+
+int main() {
+  const shell::AppConfig config = velmoor::app_config();
+  const shell::WindowConfig& main_config = config.windows.at(0);
+  const shell::PermissionSet permissions = velmoor::make_permission_set();
+
+  auto queue = std::make_shared<shell::win32::MainThreadQueue>();
+  shell::win32::Window::Events events;
+  events.destroyed = [] { PostQuitMessage(0); };
+  shell::win32::Window window(main_config, L"com.kestrava.overlay.window", std::move(events));
+  shell::win32::configure_window_service(window, main_config);
+
+  shell::Router router(permissions, [](std::string_view, const Json&) { return std::nullopt; });
+  router.add_plugin(shell::win32::make_window_service([&](std::string_view label) -> shell::window::NativeWindow* {
+    return label == window.label() && window.alive() ? &window : nullptr;
+  }));
+  const shell::Caller caller{"main", "main", shell::Origin::local};
+  router.add_plugin(shell::make_global_shortcut_plugin());
+  const shell::InvokeContext context{caller, permissions, [](int channel, Json payload) {
+                                       answer({{"channel", channel}, {"payload", std::move(payload)}});
+                                     }};
+
+  window.present(main_config);
+  answer(win32_state(window));
+
+  // Standard input is read on its own thread; each line is handled on the window's.
+  std::thread([queue, &router, &context, &window] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      queue->post([&router, &context, &window, line] {
+        if (line == "quit") {
+          DestroyWindow(window.hwnd());
+        } else if (line == "win32") {
+          answer(win32_state(window));
+        } else {
+          const shell::InvokeResult result = router.handle_message(line, context);
+          answer(result.is_ok() ? Json{{"ok", true}, {"value", result.value()}}
+                                : Json{{"ok", false}, {"error", result.error().message}});
+        }
+      });
+      if (line == "quit") return;
+    }
+  }).detach();
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  queue->close();
+  return 0;
+}

@@ -1,0 +1,75 @@
+"""page_driver.exe under wine: the Win32 window `main` and the global shortcut service
+driven through the router as the page drives them, one JSON line in and one out."""
+import json
+import os
+import select
+import subprocess
+import time
+
+import wine
+
+
+class Driver:
+    """page_driver.exe: one JSON line in, one JSON line out."""
+
+    def __init__(self, server):
+        self.reports = []
+        # Unbuffered: select() below must see every byte not yet read.
+        self.proc = server.start(os.path.join(wine.TEST_PROGRAMS, "page_driver.exe"), stdin=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, bufsize=0)
+        self.start = self._read()
+
+    def _read(self):
+        """The next answer; channel reports met on the way are kept in `reports`."""
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise AssertionError("page_driver.exe ended with status " + str(self.proc.wait(10)))
+            message = json.loads(line)
+            if "channel" in message:
+                self.reports.append(message)
+                continue
+            return message
+
+    def wait_for_reports(self, count, timeout=10.0):
+        """Reads until `count` reports in all have come; gives them."""
+        deadline = time.monotonic() + timeout
+        while len(self.reports) < count:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"expected {count} reports, got {self.reports}")
+            ready, _, _ = select.select([self.proc.stdout], [], [], 0.2)
+            if ready:
+                line = self.proc.stdout.readline()
+                if not line:
+                    raise AssertionError("page_driver.exe ended")
+                message = json.loads(line)
+                if "channel" in message:
+                    self.reports.append(message)
+        return self.reports
+
+    def _send(self, text):
+        self.proc.stdin.write((text + "\n").encode())
+        self.proc.stdin.flush()
+        return self._read()
+
+    def call(self, cmd, **args):
+        """The page's invoke: gives the answer's value, raises on an error answer."""
+        answer = self.invoke(cmd, **args)
+        if not answer["ok"]:
+            raise AssertionError(f"{cmd} failed: {answer['error']}")
+        return answer["value"]
+
+    def invoke(self, cmd, **args):
+        return self._send(json.dumps({"cmd": cmd, "args": args}))
+
+    def win32(self):
+        return self._send("win32")
+
+    def quit(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.write(b"quit\n")
+            self.proc.stdin.flush()
+            try:
+                self.proc.wait(20)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()

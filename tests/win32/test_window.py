@@ -1,0 +1,210 @@
+"""The Win32 window `main`, made from the program's configuration and driven through
+the router exactly as the page drives it (page_driver.exe, under wine, on a private
+X display with openbox): its form at start, read from inside (Win32) and from the X
+side; the page's window operations and their answers; the overlay form and back;
+hiding and showing; the monitor; and the same at a scale of 1.5.
+"""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import harness  # noqa: E402
+import wine  # noqa: E402
+from page_driver import Driver  # noqa: E402
+
+TITLE = "Velmoor Overlay"
+WIDTH, HEIGHT = 1280, 800  # the virtual display: one monitor
+
+
+def physical(width, height):
+    return {"value": {"unit": "physical", "width": width, "height": height}}
+
+
+def logical(width, height):
+    return {"value": {"unit": "logical", "width": width, "height": height}}
+
+
+def at(x, y):
+    return {"value": {"unit": "physical", "x": x, "y": y}}
+
+
+NO_LIMITS = {"constraints": {"minWidth": None, "minHeight": None, "maxWidth": None, "maxHeight": None}}
+
+
+class WindowTestCase(unittest.TestCase):
+    scale_dpi = None  # LogPixels for the prefix, None for the default 96
+
+    def setUp(self):
+        self.display = harness.VirtualDisplay(WIDTH, HEIGHT, log_dir=harness.ARTIFACTS)
+        self.display.start()
+        self.addCleanup(self.display.stop)
+        self.server = wine.WineServer(self.display.name)
+        self.server.__enter__()
+        self.addCleanup(self.server.__exit__)
+        if self.scale_dpi:
+            self.set_log_pixels(self.scale_dpi)
+            self.addCleanup(self.set_log_pixels, 96)
+        self.driver = Driver(self.server)
+        self.addCleanup(self.driver.quit)
+        self.wid = self.display.find_window(TITLE, timeout=60)
+
+    def set_log_pixels(self, dpi):
+        # The desktop's scale, read by wine when its server starts: restart it after.
+        self.server.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f")
+        self.server.__exit__()
+        self.server.__enter__()
+
+    def x_geometry(self):
+        """The client window's place and size as X sees it."""
+        return self.display.window_info(self.wid)
+
+    def assert_win32(self, **expected):
+        state = self.driver.win32()
+        for key, value in expected.items():
+            self.assertEqual(state[key], value, f"{key} in {state}")
+        return state
+
+    def enter_overlay(self):
+        monitor = self.driver.call("window.current_monitor")
+        self.assertIsNotNone(monitor)
+        self.assertIsNone(self.driver.call("window.set_size_constraints", **NO_LIMITS))
+        self.assertIsNone(self.driver.call("window.set_size", **physical(monitor["size"]["width"], monitor["size"]["height"])))
+        self.assertIsNone(self.driver.call("window.set_position", **at(monitor["position"]["x"], monitor["position"]["y"])))
+        self.assertIsNone(self.driver.call("window.set_decorations", value=False))
+        self.assertIsNone(self.driver.call("window.set_resizable", value=False))
+        self.assertIsNone(self.driver.call("window.set_always_on_top", value=True))
+        return monitor
+
+    def enter_standalone(self):
+        self.assertIsNone(self.driver.call("window.set_decorations", value=True))
+        self.assertIsNone(self.driver.call("window.set_resizable", value=True))
+        self.assertIsNone(self.driver.call("window.set_size", **logical(420, 560)))
+
+
+class ConfiguredWindow(WindowTestCase):
+    def test_form_at_start_from_inside_and_from_x(self):
+        start = self.driver.start
+        self.assertEqual(start["client"], {"width": 420, "height": 560})
+        self.assertEqual(start["minClient"], {"width": 320, "height": 400})
+        self.assertEqual(start["dpi"], 96)
+        for flag in ("topmost", "caption", "sizingBorder", "visible", "foreground"):
+            self.assertTrue(start[flag], flag)
+        self.assertFalse(start["popup"])
+        self.assertEqual(start["title"], TITLE)
+
+        info = self.x_geometry()
+        self.assertEqual((info["width"], info["height"]), (420, 560))
+        self.assertIn("_NET_WM_STATE_ABOVE", self.display.net_wm_state(self.wid))
+        harness.wait_until(lambda: self.display.active_window() == self.wid, what="the window to be active")
+        extents = self.display.window_property(self.wid, "_NET_FRAME_EXTENTS")
+        self.assertNotIn("0, 0, 0, 0", extents, "the window has no frame")
+
+        # The user cannot shrink it below the minimum: Win32 holds it at 320 x 400.
+        self.assertIsNone(self.driver.call("window.set_size", **physical(100, 100)))
+        self.assert_win32(client={"width": 320, "height": 400})
+
+    def test_queries_and_refusals(self):
+        monitor = self.driver.call("window.current_monitor")
+        self.assertEqual(monitor["position"], {"x": 0, "y": 0})
+        self.assertEqual(monitor["size"], {"width": WIDTH, "height": HEIGHT})
+        self.assertEqual(monitor["scaleFactor"], 1)
+        self.assertTrue(self.driver.call("window.is_visible"))
+
+        cases = [
+            ("window.close", {}, "not allowed"),
+            ("window.set_fullscreen", {"value": True}, "not allowed"),
+            ("window.minimize", {}, "not allowed"),
+            ("window.no_such_operation", {}, "not found"),
+            ("window.set_size", {"value": {"unit": "inches", "width": 1, "height": 1}}, "invalid args `value.unit`"),
+            ("window.set_position", {"value": {"unit": "physical", "x": "left", "y": 0}}, "invalid args `value.x`"),
+            ("window.set_decorations", {}, "invalid args `value`"),
+        ]
+        for cmd, args, error in cases:
+            with self.subTest(cmd=cmd, args=args):
+                answer = self.driver.invoke(cmd, **args)
+                self.assertFalse(answer["ok"], answer)
+                self.assertIn(error, answer["error"])
+        self.assert_win32(visible=True, client={"width": 420, "height": 560})
+
+    def test_overlay_form_and_back(self):
+        before = self.driver.win32()["outer"]
+        monitor = self.enter_overlay()
+        self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, outer={"x": 0, "y": 0, "width": WIDTH, "height": HEIGHT},
+                          caption=False, popup=True, sizingBorder=False, topmost=True)
+        info = self.x_geometry()
+        self.assertEqual((info["x"], info["y"], info["width"], info["height"]), (0, 0, WIDTH, HEIGHT))
+        self.assertIn("_NET_WM_STATE_ABOVE", self.display.net_wm_state(self.wid))
+        self.assertIsNone(self.driver.call("window.set_size_constraints", **NO_LIMITS))
+
+        # Recalibration runs the whole sequence again: the same form.
+        self.enter_overlay()
+        self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, popup=True)
+
+        self.enter_standalone()
+        state = self.assert_win32(client={"width": 420, "height": 560}, caption=True, sizingBorder=True, topmost=True)
+        # Placed where the overlay put it, at the monitor's corner; no minimum any more.
+        self.assertEqual((state["outer"]["x"], state["outer"]["y"]), (monitor["position"]["x"], monitor["position"]["y"]))
+        self.assertNotEqual(before, state["outer"])
+        self.assertLess(state["minClient"]["width"], 320)
+        info = self.x_geometry()
+        self.assertEqual((info["width"], info["height"]), (420, 560))
+
+    def test_hide_and_show_keep_place_and_stacking(self):
+        self.assertIsNone(self.driver.call("window.set_position", **at(200, 150)))
+        placed = self.driver.win32()["outer"]
+        self.assertEqual((placed["x"], placed["y"]), (200, 150))
+
+        self.assertIsNone(self.driver.call("window.hide"))
+        self.assertFalse(self.driver.call("window.is_visible"))
+        self.assert_win32(visible=False)
+        harness.wait_until(lambda: self.display.find_windows(TITLE) == [], what="the window to be unmapped")
+        answer = self.driver.invoke("window.set_focus")
+        self.assertFalse(answer["ok"], "a hidden window took the focus")
+
+        self.assertIsNone(self.driver.call("window.show"))
+        self.assertIsNone(self.driver.call("window.set_focus"))
+        self.assertTrue(self.driver.call("window.is_visible"))
+        state = self.assert_win32(visible=True, topmost=True, outer=placed)
+        self.assertTrue(state["foreground"])
+        harness.wait_until(lambda: self.display.find_windows(TITLE), what="the window to be mapped again")
+        self.assertIn("_NET_WM_STATE_ABOVE", self.display.net_wm_state(self.wid))
+        harness.wait_until(lambda: self.display.active_window() == self.wid, what="the window to be active")
+
+    def test_always_on_top_off_and_on(self):
+        self.assertIsNone(self.driver.call("window.set_always_on_top", value=False))
+        self.assert_win32(topmost=False)
+        harness.wait_until(lambda: "_NET_WM_STATE_ABOVE" not in self.display.net_wm_state(self.wid),
+                           what="ABOVE to be cleared")
+        self.assertIsNone(self.driver.call("window.set_always_on_top", value=True))
+        self.assert_win32(topmost=True)
+        harness.wait_until(lambda: "_NET_WM_STATE_ABOVE" in self.display.net_wm_state(self.wid), what="ABOVE again")
+
+    def test_negative_position_is_passed_on(self):
+        self.assertIsNone(self.driver.call("window.set_position", **at(-100, -50)))
+        outer = self.driver.win32()["outer"]
+        self.assertEqual((outer["x"], outer["y"]), (-100, -50))
+
+
+class ScaledWindow(WindowTestCase):
+    """A desktop at 144 dpi: a scale of 1.5."""
+    scale_dpi = 144
+
+    def test_logical_sizes_follow_the_scale(self):
+        start = self.driver.start
+        self.assertEqual(start["dpi"], 144)
+        self.assertEqual(start["client"], {"width": 630, "height": 840})
+        self.assertEqual(start["minClient"], {"width": 480, "height": 600})
+        monitor = self.driver.call("window.current_monitor")
+        self.assertEqual(monitor["scaleFactor"], 1.5)
+        self.assertEqual(monitor["size"], {"width": WIDTH, "height": HEIGHT})
+
+        self.enter_overlay()
+        self.assert_win32(client={"width": WIDTH, "height": HEIGHT})
+        self.enter_standalone()
+        self.assert_win32(client={"width": 630, "height": 840})
+
+
+if __name__ == "__main__":
+    unittest.main()
