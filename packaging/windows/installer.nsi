@@ -27,6 +27,7 @@ ShowInstDetails show
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "CompanyName"     "kestrava"
+VIAddVersionKey "LegalCopyright"  "kestrava"
 VIAddVersionKey "ProductName"     "${NAME}"
 VIAddVersionKey "FileDescription" "${NAME} Setup"
 VIAddVersionKey "FileVersion"     "${VERSION}"
