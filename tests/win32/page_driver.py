@@ -67,9 +67,15 @@ class Driver:
 
     def quit(self):
         if self.proc.poll() is None:
-            self.proc.stdin.write(b"quit\n")
-            self.proc.stdin.flush()
+            try:
+                self.proc.stdin.write(b"quit\n")
+                self.proc.stdin.flush()
+            except BrokenPipeError:
+                pass
             try:
                 self.proc.wait(20)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
+                self.proc.wait(10)
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            pipe.close()
