@@ -3,6 +3,7 @@ a refused calibration pair must not leave its west tip behind for the next click
 and trigger presses a few milliseconds apart must each toggle the window once.
 The user's clicks, presses and side buttons are real X input (xdotool)."""
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -18,13 +19,24 @@ BACK_LABEL = "Bouton latéral arrière (souris)"
 REFUSED_TEXT = "Cases trop petites : recommence la calibration avec une case plus grande."
 
 
-class StructureWatch:
-    """The times a window is unmapped (hidden) and mapped (shown), from xev on its structure events."""
+class ToggleWatch:
+    """The hides and shows of a window, in order, as the root window hears of them (xev
+    on its substructure). A hide withdraws the window, which sends the root a synthetic
+    UnmapNotify even before the window manager has mapped it; a show from the trigger
+    ends by asking for the focus, a _NET_ACTIVE_WINDOW message to the root. A hide right
+    after a show can reach the window manager while it maps the window, and the toolkit
+    then withdraws it once more: repeats count once."""
+
+    EVENT = re.compile(
+        r"UnmapNotify event, serial \d+, synthetic YES, window 0x[0-9a-f]+,\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+        r"|ClientMessage event, serial \d+, synthetic YES, window (0x[0-9a-f]+),\s+message_type 0x[0-9a-f]+ "
+        r"\(_NET_ACTIVE_WINDOW\)")
 
     def __init__(self, test, wid):
-        self.log_path = os.path.join(test.artifacts, f"structure-{time.monotonic_ns()}.log")
+        self.wid = wid
+        self.log_path = os.path.join(test.artifacts, f"root-{time.monotonic_ns()}.log")
         self._log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(["xev", "-id", str(wid), "-event", "structure"],
+        self.proc = subprocess.Popen(["xev", "-root", "-event", "substructure"],
                                      env=test.display.env(), stdout=self._log, stderr=subprocess.STDOUT)
         test.addCleanup(self.stop)
         time.sleep(0.5)  # xev has selected the events once it has started
@@ -33,11 +45,19 @@ class StructureWatch:
         harness._stop(self.proc)
         self._log.close()
 
-    def counts(self):
-        """(unmaps, maps) seen so far."""
+    def toggles(self):
+        """"hide" and "show", in order, for this window."""
         with open(self.log_path) as f:
             text = f.read()
-        return text.count("UnmapNotify event"), text.count("MapNotify event")
+        seen = []
+        for m in self.EVENT.finditer(text):
+            hidden, activated = m.groups()
+            if int(hidden or activated, 16) != self.wid:
+                continue
+            what = "hide" if hidden else "show"
+            if not seen or seen[-1] != what:
+                seen.append(what)
+        return seen
 
 
 class UserTestCase(harness.HostTestCase):
@@ -64,7 +84,8 @@ class UserTestCase(harness.HostTestCase):
             By.XPATH, f"//button[contains(normalize-space(.), '{text}')]"))
 
     def viewable(self):
-        return self.display.window_info(self.wid)["map_state"] == "IsViewable"
+        # Not xwininfo: it fails on a window whose frame the window manager is replacing.
+        return self.wid in self.display.find_windows(TITLE)
 
 
 class RefusedCalibration(UserTestCase):
@@ -122,17 +143,21 @@ class RefusedCalibration(UserTestCase):
 
 
 class QuickPresses(UserTestCase):
-    """Presses of the trigger 5 ms apart: each one toggles the window once, in order."""
+    """Presses of the trigger 5 ms apart: each one toggles the window once, in order.
 
-    # Presses, then the hides and shows they make and whether the window ends visible.
-    CASES = ((2, (1, 1), True), (3, (2, 1), False))
+    On a fast machine a toggle may be over before the next press arrives, so each count
+    of presses is also sent while the page is busy for a moment, as it is while it draws
+    a large grid: the presses' reports then wait and reach the page together."""
+
+    # Presses and whether the page is busy when they come.
+    CASES = ((2, False), (3, False), (2, True), (3, True))
+    BUSY = "const end = performance.now() + 1500; while (performance.now() < end) {}"
 
     def test_the_key_chord(self):
         session = self.start()
         wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD})
                    == {"ok": True}, 20, what="the default chord registered")
-        self.check_quick_presses(
-            lambda n: self.display.run(["xdotool", "key", "--delay", "5", *["ctrl+shift+h"] * n]))
+        self.check_quick_presses(session, lambda n: ["xdotool", "key", "--delay", "5", *["ctrl+shift+h"] * n])
 
     def test_a_side_button(self):
         session = self.start()
@@ -144,34 +169,40 @@ class QuickPresses(UserTestCase):
         wait_until(lambda: session.script("return document.querySelector('[data-trigger-button]').textContent")
                    == BACK_LABEL, 10, what="the back button as the trigger")
         self.display.run(["xdotool", "mousemove", "--sync", "1200", "760"])  # over the desktop, off the window
-        self.check_quick_presses(
-            lambda n: self.display.run(["xdotool", "click", "--repeat", str(n), "--delay", "5", "8"]))
+        self.check_quick_presses(session, lambda n: ["xdotool", "click", "--repeat", str(n), "--delay", "5", "8"])
 
-    def check_quick_presses(self, press):
-        for n, toggles, ends_visible in self.CASES:
-            with self.subTest(presses=n):
-                self.assertTrue(self.viewable(), "each case starts with the window shown")
-                watch = StructureWatch(self, self.wid)
-                press(n)
+    def check_quick_presses(self, session, presses):
+        """`presses(n)` is the command that sends n presses 5 ms apart."""
+        for n, busy in self.CASES:
+            with self.subTest(presses=n, busy_page=busy):
+                if not self.viewable():  # each case starts with the window shown
+                    self.display.run(presses(1))
+                    wait_until(self.viewable, 15, what="one press to show the window")
+                watch = ToggleWatch(self, self.wid)
+                if busy:
+                    # The presses come a little after the page has started its busy second and a half.
+                    sender = subprocess.Popen(["sh", "-c", 'sleep 0.3; exec "$@"', "sh", *presses(n)],
+                                              env=self.display.env())
+                    session.script(self.BUSY)
+                    self.assertEqual(sender.wait(10), 0)
+                else:
+                    self.display.run(presses(n))
                 seen = self.settled(watch)
-                self.assertEqual((seen, self.viewable()), (toggles, ends_visible),
-                                 "(hides, shows) and whether the window ends shown")
-                if not ends_visible:
-                    press(1)
-                    wait_until(self.viewable, 15, what="one more press to show the window")
+                watch.stop()
+                self.assertEqual(seen, (["hide", "show", "hide"][:n], n % 2 == 0),
+                                 "the toggles in order, and whether the window ends shown")
 
-    @staticmethod
-    def settled(watch, quiet=1.5, timeout=15):
-        """The watch's counts once they have stopped changing for `quiet` seconds."""
+    def settled(self, watch, quiet=1.5, timeout=15):
+        """(toggles, shown) once both have stayed the same for `quiet` seconds after a first toggle."""
         deadline = time.monotonic() + timeout
-        last, since = watch.counts(), time.monotonic()
+        last, since = None, time.monotonic()
         while time.monotonic() < deadline:
-            time.sleep(0.1)
-            now = watch.counts()
+            now = watch.toggles(), self.viewable()
             if now != last:
                 last, since = now, time.monotonic()
-            elif now != (0, 0) and time.monotonic() - since >= quiet:
+            elif now[0] and time.monotonic() - since >= quiet:
                 break
+            time.sleep(0.1)
         return last
 
 
