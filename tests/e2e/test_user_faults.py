@@ -126,7 +126,10 @@ class RefusedCalibration(UserTestCase):
         self.display.screenshot(os.path.join(self.artifacts, "calibrated.png"))
 
     def geometry(self):
-        i = self.display.window_info(self.wid)
+        try:
+            i = self.display.window_info(self.wid)
+        except AssertionError:  # the window manager was replacing the window's frame
+            return None
         return i["x"], i["y"], i["width"], i["height"]
 
     @staticmethod
