@@ -1,5 +1,6 @@
 #include "web_view.hpp"
 
+#include "close_watch.hpp"
 #include "side_buttons.hpp"
 #include "web_context.hpp"
 
@@ -45,6 +46,7 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close_request), this);
+  if (options_.automation) close_watch_ = std::make_unique<CloseWatch>(view_.get(), content_.get());
 }
 
 WebView::~WebView() {
@@ -122,6 +124,9 @@ void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason 
 
 void WebView::on_close_request(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  // The page may not close its window: its window.close() changes nothing. The user
+  // closes the window itself; only a driver's session closes the view.
+  if (!self->close_watch_ || self->close_watch_->take_page_request()) return;
   if (self->on_close_) self->on_close_();
 }
 
