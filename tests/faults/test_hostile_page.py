@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A hostile page state in the real host: it tries to leave the shell's origin,
-to frame another origin and call the bridge from there, to close its window, to
-call every refused operation, to flood the bridge with calls and oversized payloads, and to use
-callback ids that do not exist. The host answers each with its error, stays up,
-and the board keeps working afterwards."""
+to frame another origin and call the bridge from there, to close its window or
+fill the screen, to call every refused operation, to flood the bridge with calls
+and oversized payloads, and to use callback ids that do not exist. The host
+answers each with its error, stays up, and the board keeps working afterwards."""
 import http.server
 import os
 import threading
@@ -100,6 +100,24 @@ class HostilePage(harness.HostTestCase):
         # The driver's own close of its session still ends the program.
         s.quit()
         wait_until(lambda: not self.display.find_windows(TITLE), 30, what="the window gone with the session")
+
+    def test_the_page_cannot_fill_the_screen(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        before = (self.display.window_info(self.wid), self.display.net_wm_state(self.wid))
+        # From a click, the one place a browser lets a page ask for full screen.
+        self.click_new_button(s, "() => { const root = document.documentElement;"
+                                 "  if (root.webkitRequestFullscreen) root.webkitRequestFullscreen();"
+                                 "  (root.requestFullscreen ? root.requestFullscreen() : Promise.reject('no API')).then("
+                                 "    () => { window.fullscreenAnswer = 'entered'; },"
+                                 "    (e) => { window.fullscreenAnswer = 'refused: ' + e; }); }")
+        answer = wait_until(lambda: s.script("return window.fullscreenAnswer"), 10, what="the page's answer")
+        time.sleep(2)
+        self.assertEqual((self.display.window_info(self.wid), self.display.net_wm_state(self.wid)), before,
+                         "the window keeps its size, place and state")
+        self.assertIsNone(s.script("return document.fullscreenElement || document.webkitFullscreenElement || null"))
+        self.assertTrue(answer.startswith("refused"), answer)
 
     def test_the_host_refuses_each_attempt_and_the_board_keeps_working(self):
         s = self.start_driven()

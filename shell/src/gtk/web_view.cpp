@@ -37,6 +37,9 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   view_ = GRef<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
       "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
+  // The page may not make its window full screen: with the Fullscreen API off the
+  // page has no requestFullscreen() to call, and WebKit never asks the window.
+  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view_.get()), FALSE);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
