@@ -202,6 +202,17 @@ class PageCalls(BridgeTestCase):
         self.assertTrue(self.viewable(), "the window is still there")
 
 
+    def test_a_query_right_after_the_host_keeps_the_page_local(self):
+        # The navigation rule and the origin of the page's calls agree on what is
+        # ours: loaded there, the page still calls the host as the local page.
+        session = self.start()
+        address = "velmoor://localhost?from=e2e"
+        session.script("setTimeout(() => { location.href = arguments[0]; }, 0)", address)
+        wait_until(lambda: session.script("return location.href") == address, 20, what="the page at " + address)
+        session.wait_for_page()
+        self.assertEqual(session.invoke("app.name"), {"ok": "Velmoor Overlay"})
+
+
 class OverlayLook(BridgeTestCase):
     compositor = True
 

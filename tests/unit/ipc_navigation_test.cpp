@@ -38,4 +38,41 @@ TEST(IpcNavigation, KeepsPagesOnTheOwnOrigin) {
         << c.uri << " main=" << c.main_frame << " new=" << c.new_window;
 }
 
+TEST(IpcNavigation, OwnOriginIsExactlyTheSchemeAndHost) {
+  struct Case {
+    const char* uri;
+    bool own;
+  };
+  const Case cases[] = {
+      {"velmoor://localhost/index.html", true},
+      {"velmoor://localhost", true},
+      {"velmoor://localhost/", true},
+      {"velmoor://localhost?x", true},  // query or fragment right after the host
+      {"velmoor://localhost#top", true},
+      {"Velmoor://LocalHost/assets/x.js", true},
+      {"velmoor://localhost/?redirect=https://evil.example/", true},
+      {"velmoor://localhostevil/", false},
+      {"velmoor://localhost.evil.example/", false},
+      {"velmoor://evil.example/localhost", false},
+      {"velmoor://user@localhost/", false},
+      {"velmoor://localhost@evil.example/", false},
+      {"velmoor://@localhost/", false},
+      {"velmoor://localhost:8080/", false},
+      {"velmoor://localhost:/", false},
+      {"velmoor://localhost./", false},
+      {"velmoor://local%68ost/", false},
+      {"velmoor://localhost\\evil/", false},
+      {"velmoor:///index.html", false},
+      {"velmoor:localhost/index.html", false},
+      {"velmoor:/localhost/index.html", false},
+      {"velmoorx://localhost/", false},
+      {"xvelmoor://localhost/", false},
+      {"https://localhost/", false},
+      {"localhost/index.html", false},
+      {"velmoor", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::is_own_origin(c.uri, "velmoor", "localhost"), c.own) << c.uri;
+}
+
 }  // namespace

@@ -18,6 +18,11 @@ struct NavigationRequest {
   bool new_window = false; // a link or script asking for a new window
 };
 
+// Whether `uri` lies on the shell's own origin: exactly scheme://host (either in
+// any case), then the end or a path, query or fragment; no user part, no port.
+// The one test of "ours", for navigations and for the origin of a page's calls.
+bool is_own_origin(std::string_view uri, std::string_view scheme, std::string_view host);
+
 // `scheme` and `host` name the shell's own origin, e.g. "velmoor" and "localhost".
 NavigationDecision decide_navigation(const NavigationRequest& request, std::string_view scheme, std::string_view host,
                                      const UrlScope& scope);

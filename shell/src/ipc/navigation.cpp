@@ -14,8 +14,8 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-// Our origin only when the address is exactly scheme://host followed by a path,
-// query or fragment: no user part, no port.
+}  // namespace
+
 bool is_own_origin(std::string_view uri, std::string_view scheme, std::string_view host) {
   auto colon = uri.find(':');
   if (colon == std::string_view::npos || !iequals(uri.substr(0, colon), scheme)) return false;
@@ -26,8 +26,6 @@ bool is_own_origin(std::string_view uri, std::string_view scheme, std::string_vi
   auto authority = rest.substr(0, end);
   return iequals(authority, host);
 }
-
-}  // namespace
 
 NavigationDecision decide_navigation(const NavigationRequest& request, std::string_view scheme, std::string_view host,
                                      const UrlScope& scope) {
