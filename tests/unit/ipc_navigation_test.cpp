@@ -7,34 +7,34 @@ namespace {
 
 using shell::NavigationDecision;
 
-TEST(IpcNavigation, KeepsPagesOnTheOwnOrigin) {
-  const shell::UrlScope scope{{"https://*"}, {}};
+TEST(IpcNavigation, KeepsPagesOnTheOwnOriginAndHandsTheUsersOutsideAddressesToTheOpener) {
   struct Case {
     const char* uri;
     bool main_frame;
     bool new_window;
     NavigationDecision decision;
   };
+  // Which outside addresses really open is the opener's to decide (its grant and
+  // URL scope): see the opener's tests.
   const Case cases[] = {
       {"velmoor://localhost/index.html", true, false, NavigationDecision::allow},
       {"VELMOOR://LOCALHOST/assets/x.js", false, false, NavigationDecision::allow},
       {"velmoor://localhost", true, false, NavigationDecision::allow},
       {"velmoor://localhost?x#y", true, false, NavigationDecision::allow},
-      {"velmoor://localhost.evil.com/", true, false, NavigationDecision::refuse},
-      {"velmoor://localhost@evil.com/", true, false, NavigationDecision::refuse},
-      {"velmoor://localhost:8080/", true, false, NavigationDecision::refuse},
-      {"velmoor:localhost/index.html", true, false, NavigationDecision::refuse},
+      {"velmoor://localhost.evil.com/", true, false, NavigationDecision::open_externally},
+      {"velmoor://localhost@evil.com/", false, false, NavigationDecision::refuse},
+      {"velmoor://localhost:8080/", false, false, NavigationDecision::refuse},
+      {"velmoor:localhost/index.html", false, false, NavigationDecision::refuse},
       {"https://donate.example/page", true, false, NavigationDecision::open_externally},
       {"https://donate.example/page", false, true, NavigationDecision::open_externally},
       {"https://donate.example/page", false, false, NavigationDecision::refuse},  // a foreign subframe
-      {"http://donate.example/page", true, false, NavigationDecision::refuse},
-      {"mailto:a@b.c", false, true, NavigationDecision::refuse},
-      {"file:///etc/passwd", true, false, NavigationDecision::refuse},
+      {"http://donate.example/page", true, false, NavigationDecision::open_externally},
+      {"mailto:a@b.c", false, true, NavigationDecision::open_externally},
       {"about:blank", false, false, NavigationDecision::refuse},
       {"velmoor://localhost/index.html", true, true, NavigationDecision::refuse},  // no second window
   };
   for (const auto& c : cases)
-    EXPECT_EQ(shell::decide_navigation({c.uri, c.main_frame, c.new_window}, "velmoor", "localhost", scope), c.decision)
+    EXPECT_EQ(shell::decide_navigation({c.uri, c.main_frame, c.new_window}, "velmoor", "localhost"), c.decision)
         << c.uri << " main=" << c.main_frame << " new=" << c.new_window;
 }
 

@@ -72,12 +72,7 @@ void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     return;
   }
   GChars text(jsc_value_to_string(value));
-  // Every frame of the view stays on our origin (decide-policy), so the view's
-  // address tells the origin of the frame that posted.
-  const char* uri = webkit_web_view_get_uri(self->view_.get());
-  Caller caller{self->options_.window_label, self->options_.label,
-                uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
-  InvokeResult result = self->bridge_.handle(text ? text.get() : "", caller);
+  InvokeResult result = self->bridge_.handle(text ? text.get() : "", self->caller());
   if (result.is_ok()) {
     auto answer = GRef<JSCValue>::adopt(
         jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
@@ -99,18 +94,16 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   // WebKitGTK does not say which frame navigates; only a user's own click may
   // hand an outside address to the opener, anything else elsewhere is refused.
   bool main_frame = new_window || webkit_navigation_action_is_user_gesture(action);
-  switch (self->bridge_.decide(uri ? uri : "", main_frame, new_window)) {
-    case Navigation::allow:
-      return FALSE;  // WebKit's default: go ahead
-    case Navigation::open_externally:
-      webkit_policy_decision_ignore(decision);
-      g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
-      return TRUE;
-    case Navigation::refuse:
-      break;
-  }
+  if (self->bridge_.follow(uri ? uri : "", main_frame, new_window, self->caller())) return FALSE;  // go ahead
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+Caller WebView::caller() const {
+  // Every frame of the view stays on our origin (decide-policy), so the view's
+  // address tells the origin of the frame that posts or navigates.
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return {options_.window_label, options_.label, uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
 }
 
 void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {

@@ -38,6 +38,9 @@ class WebView {
   const WebViewOptions& options() const { return options_; }
 
  private:
+  // The window, web view and origin that a message or a navigation comes from.
+  Caller caller() const;
+
   static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
