@@ -65,11 +65,14 @@ void WebView::run_script(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+// The signal returns gboolean: TRUE when the message is handled, which stops
+// later handlers. Every message is answered here and now, so every path says so.
+gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
   auto* self = static_cast<WebView*>(data);
   if (!jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, "malformed message: expected the call as JSON text");
-    return;
+    return TRUE;
   }
   GChars text(jsc_value_to_string(value));
   InvokeResult result = self->bridge_.handle(text ? text.get() : "", self->caller());
@@ -80,6 +83,7 @@ void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   } else {
     webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
   }
+  return TRUE;
 }
 
 gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
