@@ -1,5 +1,6 @@
 #include "web_view.hpp"
 
+#include "close_watch.hpp"
 #include "side_buttons.hpp"
 #include "web_context.hpp"
 
@@ -36,6 +37,9 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   view_ = GRef<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
       "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
+  // The page may not make its window full screen: with the Fullscreen API off the
+  // page has no requestFullscreen() to call, and WebKit never asks the window.
+  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view_.get()), FALSE);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
@@ -45,6 +49,7 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close_request), this);
+  if (options_.automation) close_watch_ = std::make_unique<CloseWatch>(view_.get(), content_.get());
 }
 
 WebView::~WebView() {
@@ -60,19 +65,17 @@ void WebView::run_script(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+// The signal returns gboolean: TRUE when the message is handled, which stops
+// later handlers. Every message is answered here and now, so every path says so.
+gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
   auto* self = static_cast<WebView*>(data);
   if (!jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, "malformed message: expected the call as JSON text");
-    return;
+    return TRUE;
   }
   GChars text(jsc_value_to_string(value));
-  // Every frame of the view stays on our origin (decide-policy), so the view's
-  // address tells the origin of the frame that posted.
-  const char* uri = webkit_web_view_get_uri(self->view_.get());
-  Caller caller{self->options_.window_label, self->options_.label,
-                uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
-  InvokeResult result = self->bridge_.handle(text ? text.get() : "", caller);
+  InvokeResult result = self->bridge_.handle(text ? text.get() : "", self->caller());
   if (result.is_ok()) {
     auto answer = GRef<JSCValue>::adopt(
         jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
@@ -80,6 +83,7 @@ void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   } else {
     webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
   }
+  return TRUE;
 }
 
 gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -94,18 +98,16 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   // WebKitGTK does not say which frame navigates; only a user's own click may
   // hand an outside address to the opener, anything else elsewhere is refused.
   bool main_frame = new_window || webkit_navigation_action_is_user_gesture(action);
-  switch (self->bridge_.decide(uri ? uri : "", main_frame, new_window)) {
-    case Navigation::allow:
-      return FALSE;  // WebKit's default: go ahead
-    case Navigation::open_externally:
-      webkit_policy_decision_ignore(decision);
-      g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
-      return TRUE;
-    case Navigation::refuse:
-      break;
-  }
+  if (self->bridge_.follow(uri ? uri : "", main_frame, new_window, self->caller())) return FALSE;  // go ahead
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+Caller WebView::caller() const {
+  // Every frame of the view stays on our origin (decide-policy), so the view's
+  // address tells the origin of the frame that posts or navigates.
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return {options_.window_label, options_.label, uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
 }
 
 void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -122,6 +124,9 @@ void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason 
 
 void WebView::on_close_request(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  // The page may not close its window: its window.close() changes nothing. The user
+  // closes the window itself; only a driver's session closes the view.
+  if (!self->close_watch_ || self->close_watch_->take_page_request()) return;
   if (self->on_close_) self->on_close_();
 }
 
