@@ -75,6 +75,11 @@ class GtkApplication final : public App {
 
   AppHandle handle() const override { return AppHandle(core_); }
   const Context& context() const override { return context_; }
+  std::string display_name() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    const char* name = display ? gdk_display_get_name(display) : nullptr;
+    return name ? name : "";
+  }
 
   void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
 
