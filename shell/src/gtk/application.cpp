@@ -98,7 +98,8 @@ class GtkApplication final : public App {
 
  private:
   void create_window(const WindowConfig& config) {
-    WebViewOptions options{config.label, config.label, config.transparent, automation_};
+    WebViewOptions options{config.label, config.label, config.transparent, automation_,
+                           context_.config.unresponsive_page_text};
     auto view = std::make_unique<WebView>(web_.get(), *bridge_, options, [this]() { quit(); });
     auto window = std::make_unique<Window>(config, std::move(view), [this]() { on_window_gone(); });
     window->view().load(asset_url(config.url));
