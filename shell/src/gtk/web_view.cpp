@@ -4,11 +4,30 @@
 #include "side_buttons.hpp"
 #include "web_context.hpp"
 
+#include <cstdio>
 #include <string>
 
 namespace shell::gtk {
 
 namespace {
+
+// A page of its own, with no script, that says the real page is gone.
+std::string unresponsive_page(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
+    }
+  }
+  // Opaque: the window may be a see-through overlay over the whole monitor.
+  return "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+         "<body style=\"margin:0;height:100vh;display:flex;align-items:center;justify-content:center;"
+         "background:#0f172a;color:#f1f5f9;font:16px sans-serif;text-align:center\">"
+         "<p style=\"max-width:22em;padding:1em\">" + escaped + "</p></body></html>";
+}
 
 std::string to_json_text(const Json& value) {
   // Invalid UTF-8 in a handler's answer must not throw here.
@@ -119,7 +138,27 @@ void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
 void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   self->bridge_.forget_webview(self->options_.label);
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const bool gave_up_before = self->backoff_.given_up();
+  if (auto delay = self->backoff_.on_crash(ReloadBackoff::Clock::now())) {
+    self->reload_ = SourceId(g_timeout_add(static_cast<guint>(delay->count()), &WebView::reload_now, self));
+    return;
+  }
+  if (gave_up_before) return;  // the notice's own process ended: leave the view as it is
+  // The process stays alive, so that the user sees why and closes the window.
+  const std::string line =
+      "window `" + self->options_.window_label + "`: " + self->backoff_.reason() + "; its page is not loaded again\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  const std::string page = unresponsive_page(self->options_.unresponsive_text);
+  webkit_web_view_load_alternate_html(view, page.c_str(), asset_url("").c_str(), nullptr);
+}
+
+gboolean WebView::reload_now(gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  self->reload_.release();
+  webkit_web_view_reload(self->view_.get());
+  return G_SOURCE_REMOVE;
 }
 
 void WebView::on_close_request(WebKitWebView*, gpointer data) {

@@ -3,6 +3,7 @@
 // navigation rule and recovery from a crashed web process.
 #include "gref.hpp"
 #include "page_bridge.hpp"
+#include "reload_backoff.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -19,6 +20,7 @@ struct WebViewOptions {
   std::string label;  // the web view's label
   bool transparent = false;
   bool automation = false;  // created for a WebDriver session
+  std::string unresponsive_text;  // shown once the page is no longer reloaded after crashes
 };
 
 class WebView {
@@ -47,6 +49,7 @@ class WebView {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_close_request(WebKitWebView*, gpointer self);
+  static gboolean reload_now(gpointer self);
 
   PageBridge& bridge_;
   WebViewOptions options_;
@@ -54,6 +57,8 @@ class WebView {
   GRef<WebKitUserContentManager> content_;
   GRef<WebKitWebView> view_;
   std::unique_ptr<CloseWatch> close_watch_;  // automation only
+  ReloadBackoff backoff_;
+  SourceId reload_;  // a reload waiting for its turn after a crash
 };
 
 }  // namespace shell::gtk
