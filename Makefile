@@ -2,6 +2,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
+# A compiler cache where the machine has one; keyed on paths relative to this
+# folder, so that a second clone of the tree builds from the same cache.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+
 .PHONY: deps build run test bench install fuzz soak clean windows
 
 deps:
@@ -10,7 +19,7 @@ deps:
 	scripts/setup-windows.sh $(BUILD)
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build

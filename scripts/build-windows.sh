@@ -9,7 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-build}")
 jobs=${2:-2}
 cmake --build "$build" --target asset_table icon-gen -j"$jobs"
-cmake -S "$root/packaging/windows" -B "$build/windows" \
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root/packaging/windows" -B "$build/windows" "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_LINUX_BUILD="$build" >/dev/null
 cmake --build "$build/windows" -j"$jobs"

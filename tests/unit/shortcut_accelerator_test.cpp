@@ -65,6 +65,7 @@ TEST(ShortcutAccelerator, RefusesWhatIsNotOneChord) {
       {"Ctrl+ H", "invalid accelerator \"Ctrl+ H\": unknown key \" H\""},
       {"Ctrl+\t", "invalid accelerator \"Ctrl+\t\": unknown key \"\t\""},
       {"Ctrl+\xC3", "invalid accelerator \"Ctrl+\xC3\": unknown key \"\xC3\""},  // cut UTF-8
+      {"Ctrl+F\xC2\xB9", "invalid accelerator \"Ctrl+F\xC2\xB9\": unknown key \"F\xC2\xB9\""},  // "F¹": no digit
       {"Hyper+H", "invalid accelerator \"Hyper+H\": unknown key \"Hyper\""},
   };
   for (const auto& c : cases) {

@@ -53,4 +53,26 @@ struct GBytesDeleter {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
+// A source attached to the main loop (a timeout, a watch), removed when this goes.
+// A source that ends itself (its callback gives G_SOURCE_REMOVE) must call
+// `release` first.
+class SourceId {
+ public:
+  SourceId() = default;
+  explicit SourceId(guint id) : id_(id) {}
+  SourceId(SourceId&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+  SourceId& operator=(SourceId o) noexcept {
+    std::swap(id_, o.id_);
+    return *this;
+  }
+  ~SourceId() {
+    if (id_) g_source_remove(id_);
+  }
+  void release() { id_ = 0; }
+  explicit operator bool() const { return id_ != 0; }
+
+ private:
+  guint id_ = 0;
+};
+
 }  // namespace shell::gtk

@@ -50,8 +50,10 @@ std::optional<std::uint32_t> named_key(std::string_view token) {
   const auto l = lower(token);
   for (const auto& [name, sym] : names)
     if (name == l) return sym;
-  // F1 to F24: consecutive key symbols.
-  if (l.size() >= 2 && l.size() <= 3 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit) && l[1] != '0') {
+  // F1 to F24: consecutive key symbols. The digits are ASCII only: the text comes
+  // from the page, and <cctype> is undefined for the bytes of UTF-8 above 0x7F.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (l.size() >= 2 && l.size() <= 3 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), digit) && l[1] != '0') {
     int n = std::stoi(l.substr(1));
     if (n >= 1 && n <= 24) return static_cast<std::uint32_t>(XK_F1 + (n - 1));
   }

@@ -59,7 +59,7 @@ class GlobalShortcutPlugin final : public Plugin {
       args::Reader r(args, "global_shortcut.is_registered");
       auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
       if (!chord.is_ok()) return chord;
-      return InvokeResult::ok(find(chord.value()) != registrations_.end());
+      return InvokeResult::ok(find(chord_of(chord.value())) != registrations_.end());
     }
     return std::nullopt;
   }
@@ -86,8 +86,9 @@ class GlobalShortcutPlugin final : public Plugin {
   };
   using Registrations = std::vector<std::unique_ptr<Registration>>;
 
-  Registrations::iterator find(const Json& chord) {
-    const Chord c{chord.at(0).get<KeyCode>(), chord.at(1).get<unsigned>()};
+  static Chord chord_of(const Json& resolved) { return {resolved.at(0).get<KeyCode>(), resolved.at(1).get<unsigned>()}; }
+
+  Registrations::iterator find(const Chord& c) {
     return std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) { return r->chord() == c; });
   }
 
@@ -116,53 +117,68 @@ class GlobalShortcutPlugin final : public Plugin {
     const int channel = r.get<int>("handler");
     if (channel <= 0) r.fail("handler", "expected a channel id (a positive integer)");
 
-    std::vector<Json> chords;
+    // All or nothing, whatever the list: first the whole list is checked, then the
+    // new chords are grabbed, and only once every grab holds is anything recorded.
+    struct Entry {
+      const std::string& text;
+      Chord chord;
+      Registration* held;  // this chord's registration before the call, if any
+    };
+    std::vector<Entry> entries;
     for (const auto& text : texts) {
-      auto chord = resolve(r, "shortcuts", text);
-      if (!chord.is_ok()) return chord;
-      chords.push_back(chord.value());
+      auto resolved = resolve(r, "shortcuts", text);
+      if (!resolved.is_ok()) return resolved;
+      const Chord chord = chord_of(resolved.value());
+      for (const auto& e : entries)
+        if (e.chord == chord)
+          r.fail("shortcuts", "accelerator \"" + text + "\" gives the same key chord as \"" + e.text + "\"");
+      auto held = find(chord);
+      entries.push_back({text, chord, held == registrations_.end() ? nullptr : held->get()});
     }
     GdkDisplay* display = x11_display();
     if (!display) return InvokeResult::error(InvokeError::failed("global shortcuts need an X11 display"));
+
+    Registrations fresh;  // a refused grab gives back the ones this call took
+    for (const auto& e : entries) {
+      if (e.held) continue;
+      auto grab = x11::KeyGrab::acquire(display, e.chord.code, e.chord.modifiers);
+      if (auto* reason = std::get_if<std::string>(&grab))
+        return InvokeResult::error(InvokeError::failed("accelerator \"" + e.text + "\" cannot be registered: " + *reason));
+      fresh.push_back(std::make_unique<Registration>(
+          Registration{e.text, next_id_++, std::move(std::get<0>(grab)), nullptr, false}));
+    }
 
     auto send = ctx.send_to_channel;
     auto reporter = [send, channel](Json payload) {
       if (send) send(channel, std::move(payload));
     };
-    // All or nothing: a refused chord releases the ones this call grabbed.
-    Registrations fresh;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      auto existing = find(chords[i]);
-      if (existing != registrations_.end()) {
-        // Registering a held chord again moves its reports to the new channel.
-        (*existing)->text = texts[i];
-        (*existing)->report = reporter;
-        continue;
-      }
-      auto grab = x11::KeyGrab::acquire(display, chords[i].at(0).get<KeyCode>(), chords[i].at(1).get<unsigned>());
-      if (auto* reason = std::get_if<std::string>(&grab))
-        return InvokeResult::error(InvokeError::failed("accelerator \"" + texts[i] + "\" cannot be registered: " + *reason));
-      fresh.push_back(std::make_unique<Registration>(
-          Registration{texts[i], next_id_++, std::move(std::get<0>(grab)), reporter, false}));
-    }
     if (!filter_) {
       filter_ = std::make_unique<EventFilter>(&GlobalShortcutPlugin::on_x_event, this);
       // Holding a key then gives repeated presses without releases, which we drop.
       Bool supported = False;
       XkbSetDetectableAutoRepeat(GDK_DISPLAY_XDISPLAY(display), True, &supported);
     }
-    for (auto& reg : fresh) registrations_.push_back(std::move(reg));
+    // Registering a held chord again moves its reports to the new channel.
+    for (const auto& e : entries) {
+      if (!e.held) continue;
+      e.held->text = e.text;
+      e.held->report = reporter;
+    }
+    for (auto& reg : fresh) {
+      reg->report = reporter;
+      registrations_.push_back(std::move(reg));
+    }
     return InvokeResult::ok();
   }
 
   InvokeResult unregister_chords(const Json& args) {
     args::Reader r(args, "global_shortcut.unregister");
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
-    std::vector<Json> chords;
+    std::vector<Chord> chords;
     for (const auto& text : texts) {
       auto chord = resolve(r, "shortcuts", text);
       if (!chord.is_ok()) return chord;
-      chords.push_back(chord.value());
+      chords.push_back(chord_of(chord.value()));
     }
     std::string missing;
     for (std::size_t i = 0; i < texts.size(); ++i) {
