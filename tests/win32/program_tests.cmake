@@ -16,3 +16,22 @@ target_include_directories(page_driver PRIVATE ${VELMOOR_ROOT}/shell/src)
 target_link_libraries(page_driver PRIVATE velmoor_program shell_win32)
 target_link_options(page_driver PRIVATE -static)
 set_target_properties(page_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-programs)
+
+# The WebView2 glue against a test double of the runtime. The doubles' bases come from
+# the SDK's own WebView2.h, generated at build time.
+set(_fakes ${CMAKE_BINARY_DIR}/generated/webview2_fakes.hpp)
+set(_faked ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2 ICoreWebView2Settings
+    ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse ICoreWebView2WebResourceRequestedEventArgs
+    ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NavigationStartingEventArgs
+    ICoreWebView2NewWindowRequestedEventArgs ICoreWebView2PermissionRequestedEventArgs)
+add_custom_command(
+  OUTPUT ${_fakes}
+  COMMAND python3 ${_tests}/fake_bases.py ${VELMOOR_WEBVIEW2_DIR}/build/native/include/WebView2.h ${_fakes} ${_faked}
+  DEPENDS ${_tests}/fake_bases.py
+  COMMENT "Generating the WebView2 test doubles' bases")
+add_executable(web_view_test ${_tests}/web_view_test.cpp ${_fakes})
+target_compile_options(web_view_test PRIVATE ${VELMOOR_WARNINGS})
+target_include_directories(web_view_test PRIVATE ${VELMOOR_ROOT}/shell/src ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(web_view_test PRIVATE velmoor_program shell_win32)
+target_link_options(web_view_test PRIVATE -static)
+set_target_properties(web_view_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-programs)

@@ -94,6 +94,7 @@ class Win32Application final : public App {
 
   AppHandle handle() const override { return AppHandle(core_); }
   const Context& context() const override { return context_; }
+  std::string display_name() const override { return {}; }  // one desktop per session
 
   void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
 

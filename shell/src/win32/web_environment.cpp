@@ -16,10 +16,7 @@ std::string asset_url(std::string_view relative) {
   return std::string(asset_scheme) + "://" + std::string(asset_host) + "/" + std::string(relative);
 }
 
-bool is_asset_origin(std::string_view uri) {
-  // The navigation rule's own test of "scheme://host, then a path": one definition of the origin.
-  return decide_navigation({uri, false, false}, asset_scheme, asset_host, UrlScope{}) == NavigationDecision::allow;
-}
+bool is_asset_origin(std::string_view uri) { return is_own_origin(uri, asset_scheme, asset_host); }
 
 std::string asset_path(std::string_view uri) {
   const std::string origin = std::string(asset_scheme) + "://" + std::string(asset_host);

@@ -1,6 +1,5 @@
 #include "web_view.hpp"
 
-#include "services/url_launcher.hpp"
 #include "web_environment.hpp"
 #include "wide.hpp"
 
@@ -185,34 +184,31 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
 
 void WebView::on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame) {
   CoTaskString uri;
-  if (FAILED(args->get_Uri(uri.put())) || !uri.text) {
-    args->put_Cancel(TRUE);
-    return;
-  }
-  const std::string address = narrow(uri.text);
   BOOL user = FALSE;
   args->get_IsUserInitiated(&user);
   // As on the other backend: only the user's own click may hand an outside address on.
-  switch (bridge_.decide(address, main_frame && user, false)) {
-    case NavigationDecision::allow:
-      if (main_frame) bridge_.forget_webview(options_.label);  // a new document: old subscriptions go
-      return;
-    case NavigationDecision::open_externally:
-      open_https_address(address);
-      break;
-    case NavigationDecision::refuse:
-      break;
+  if (FAILED(args->get_Uri(uri.put())) || !uri.text ||
+      !bridge_.follow(narrow(uri.text), main_frame && user, false, caller())) {
+    args->put_Cancel(TRUE);
+    return;
   }
-  args->put_Cancel(TRUE);
+  if (main_frame) bridge_.forget_webview(options_.label);  // a new document: old subscriptions go
 }
 
 void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   CoTaskString uri;
   args->get_Uri(uri.put());
-  const std::string address = uri.text ? narrow(uri.text) : std::string();
-  // Handled without a new window: the page's window.open gives null, nothing opens here.
+  // Handled without a new window: the page's window.open gives null and nothing opens
+  // here; an outside address goes to the opener.
   args->put_Handled(TRUE);
-  if (bridge_.decide(address, true, true) == NavigationDecision::open_externally) open_https_address(address);
+  bridge_.follow(uri.text ? narrow(uri.text) : std::string(), true, true, caller());
+}
+
+Caller WebView::caller() const {
+  CoTaskString source;
+  if (view_) view_->get_Source(source.put());
+  return {options_.window_label, options_.label,
+          source.text && is_asset_origin(narrow(source.text)) ? Origin::local : Origin::remote};
 }
 
 }  // namespace shell::win32

@@ -42,6 +42,8 @@ class WebView {
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame);
   void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+  // The calling page as the router sees it: local while the view is on our origin.
+  Caller caller() const;
 
   PageBridge& bridge_;
   const AssetTable& assets_;

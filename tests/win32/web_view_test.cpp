@@ -1,0 +1,383 @@
+// The WebView2 glue (win32::WebView) against a test double of the runtime: our own fake
+// environment, controller and view implementing the SDK's interfaces (bases generated
+// from WebView2.h by fake_bases.py), driven from here as the runtime would drive them.
+// What runs for real is ours: the web view glue, the page bridge with the program's
+// permission set and command table, the asset origin and the embedded page. Under wine;
+// no WebView2 Runtime is involved, and nothing here shows that one would agree.
+#include "webview2_fakes.hpp"
+
+#include "win32/page_bridge.hpp"
+#include "win32/web_environment.hpp"
+#include "win32/web_view.hpp"
+#include "win32/wide.hpp"
+#include "win32/window_service.hpp"
+
+#include "command_table.hpp"
+#include "context.hpp"
+
+#include <shell/services.hpp>
+
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::Json;
+using shell::win32::narrow;
+using shell::win32::widen;
+
+int passed = 0, failed = 0;
+
+void check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  ++(ok ? passed : failed);
+}
+
+wchar_t* co_string(const std::wstring& text) {
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  std::wmemcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+template <typename T>
+T* keep(T* p) {
+  if (p) p->AddRef();
+  return p;
+}
+
+// ---- the runtime's side
+
+struct FakeSettings final : fakes::ICoreWebView2SettingsBase {
+  bool web_messages = false, host_objects = true;
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override { return web_messages = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL on) override { return host_objects = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) override { return S_OK; }
+};
+
+struct FakeView final : fakes::ICoreWebView2Base {
+  FakeSettings* settings = new FakeSettings;
+  std::wstring source;
+  std::vector<std::wstring> injected, filters, executed, posted, navigated;
+  shell::win32::ComPtr<ICoreWebView2WebMessageReceivedEventHandler> on_message;
+  shell::win32::ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
+  shell::win32::ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation, on_frame_navigation;
+  shell::win32::ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
+  shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler> on_permission;
+
+  ~FakeView() override { settings->Release(); }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override { return *out = keep(settings), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(source), S_OK; }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    navigated.push_back(uri);
+    source = uri;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler*) override {
+    injected.push_back(script);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    executed.push_back(script);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    posted.push_back(json);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    filters.push_back(uri);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
+                                                   EventRegistrationToken*) override {
+    on_message = shell::win32::ComPtr<ICoreWebView2WebMessageReceivedEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h,
+                                                     EventRegistrationToken*) override {
+    on_resource = shell::win32::ComPtr<ICoreWebView2WebResourceRequestedEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                   EventRegistrationToken*) override {
+    on_navigation = shell::win32::ComPtr<ICoreWebView2NavigationStartingEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                        EventRegistrationToken*) override {
+    on_frame_navigation = shell::win32::ComPtr<ICoreWebView2NavigationStartingEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
+                                                   EventRegistrationToken*) override {
+    on_new_window = shell::win32::ComPtr<ICoreWebView2NewWindowRequestedEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h,
+                                                    EventRegistrationToken*) override {
+    on_permission = shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*) override {
+    return S_OK;
+  }
+};
+
+struct FakeController final : fakes::ICoreWebView2Controller2Base {
+  FakeView* view = new FakeView;
+  RECT bounds{};
+  bool visible = false, closed = false;
+  std::optional<COREWEBVIEW2_COLOR> background;
+  ~FakeController() override { view->Release(); }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override { return *out = keep(view), S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override { return bounds = r, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL on) override { return visible = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override { return closed = true, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override { return background = c, S_OK; }
+};
+
+struct FakeResponse final : fakes::ICoreWebView2WebResourceResponseBase {
+  int status = 0;
+  std::wstring headers;
+  std::string body;
+};
+
+struct FakeEnvironment final : fakes::ICoreWebView2EnvironmentBase {
+  FakeController* controller = new FakeController;
+  ~FakeEnvironment() override { controller->Release(); }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+    return done->Invoke(S_OK, controller);
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR, LPCWSTR headers,
+                                                      ICoreWebView2WebResourceResponse** out) override {
+    auto* response = new FakeResponse;
+    response->status = status;
+    response->headers = headers ? headers : L"";
+    if (content) {
+      char buffer[4096];
+      ULONG read = 0;
+      while (SUCCEEDED(content->Read(buffer, sizeof buffer, &read)) && read > 0) response->body.append(buffer, read);
+    }
+    *out = response;
+    return S_OK;
+  }
+};
+
+// ---- the events' arguments
+
+struct FakeRequest final : fakes::ICoreWebView2WebResourceRequestBase {
+  std::wstring uri;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
+};
+
+struct FakeResourceArgs final : fakes::ICoreWebView2WebResourceRequestedEventArgsBase {
+  FakeRequest* request = new FakeRequest;
+  ICoreWebView2WebResourceResponse* response = nullptr;
+  ~FakeResourceArgs() override {
+    request->Release();
+    if (response) response->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
+    return *out = keep(request), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* r) override {
+    return response = keep(r), S_OK;
+  }
+};
+
+struct FakeMessageArgs final : fakes::ICoreWebView2WebMessageReceivedEventArgsBase {
+  std::wstring source, json;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(source), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override { return *out = co_string(json), S_OK; }
+};
+
+struct FakeNavigationArgs final : fakes::ICoreWebView2NavigationStartingEventArgsBase {
+  std::wstring uri;
+  BOOL user = FALSE, cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return *out = user, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL c) override { return cancel = c, S_OK; }
+};
+
+struct FakeNewWindowArgs final : fakes::ICoreWebView2NewWindowRequestedEventArgsBase {
+  std::wstring uri;
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override { return handled = h, S_OK; }
+};
+
+struct FakePermissionArgs final : fakes::ICoreWebView2PermissionRequestedEventArgsBase {
+  COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+  HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE s) override { return state = s, S_OK; }
+};
+
+// ---- the page's side
+
+const std::wstring origin = L"http://velmoor.localhost";
+
+struct Page {
+  FakeView& view;
+  int next_call = 1;
+
+  // What the injected transport posts for one bridge call; gives the reply.
+  Json call(const std::string& cmd, const Json& args, const std::wstring& from = origin + L"/index.html") {
+    auto* message = new FakeMessageArgs;
+    message->source = from;
+    const int id = next_call++;
+    message->json = widen(Json{{"shellCall", id}, {"message", Json{{"cmd", cmd}, {"args", args}}.dump()}}.dump());
+    const std::size_t before = view.posted.size();
+    view.on_message->Invoke(&view, message);
+    message->Release();
+    if (view.posted.size() != before + 1) return nullptr;
+    Json reply = Json::parse(narrow(view.posted.back()), nullptr, false);
+    return reply.value("shellReply", -1) == id ? reply : Json(nullptr);
+  }
+
+  FakeResponse* fetch(const std::wstring& uri, FakeResourceArgs*& args) {
+    args = new FakeResourceArgs;
+    args->request->uri = uri;
+    view.on_resource->Invoke(&view, args);
+    return static_cast<FakeResponse*>(args->response);
+  }
+
+  BOOL navigate(const std::wstring& uri, bool user, bool frame = false) {
+    auto* args = new FakeNavigationArgs;
+    args->uri = uri;
+    args->user = user;
+    (frame ? view.on_frame_navigation : view.on_navigation)->Invoke(&view, args);
+    const BOOL cancelled = args->cancel;
+    args->Release();
+    return cancelled;
+  }
+};
+
+bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+}  // namespace
+
+int main() {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  auto context = velmoor::build_context();
+  if (!context) return 1;
+  std::vector<std::string> opened;
+  shell::Builder::Parts parts;
+  parts.plugins.push_back(shell::make_opener_plugin([&opened](const std::string& url) -> std::optional<std::string> {
+    opened.push_back(url);
+    return std::nullopt;
+  }));
+  parts.commands = velmoor::host_command_table();
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"web-view-test";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, wc.lpszClassName, L"web view test", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+
+  shell::win32::WebView* web_view = nullptr;
+  auto bridge = shell::win32::make_page_bridge(
+      *context, parts, shell::win32::make_window_service([](std::string_view) { return nullptr; }),
+      [&web_view](std::string_view, std::string script) {
+        if (web_view) web_view->run_script(script);
+      });
+
+  auto* environment = new FakeEnvironment;
+  FakeController& controller = *environment->controller;
+  FakeView& view = *controller.view;
+  std::string failure;
+  {
+    shell::win32::WebView glue(environment, parent, *bridge, context->assets,
+                               {"main", "main", true}, shell::win32::asset_url("index.html"),
+                               [&failure](std::string error) { failure = std::move(error); });
+    web_view = &glue;
+    Page page{view};
+
+    check(failure.empty(), "the view is created" + (failure.empty() ? "" : ": " + failure));
+    check(view.navigated == std::vector<std::wstring>{origin + L"/index.html"}, "it loads index.html from our origin");
+    check(controller.visible && controller.bounds.right > 0, "it fills its window and is shown");
+    check(controller.background && controller.background->A == 0, "its background is transparent (alpha 0)");
+    check(view.settings->web_messages && !view.settings->host_objects, "web messages on, host objects off");
+    check(view.injected.size() == 1 && contains(view.injected[0], L"__shellTransport") &&
+              contains(view.injected[0], L"__shellBridge"),
+          "the transport and the bridge are injected at document creation");
+    check(view.filters == std::vector<std::wstring>{origin + L"/*"}, "requests of our origin are filtered to us");
+
+    // The page's files, answered from the embedded assets.
+    FakeResourceArgs* args = nullptr;
+    FakeResponse* index = page.fetch(origin + L"/index.html", args);
+    const auto expected = shell::serve(context->assets, "/index.html");
+    check(index && index->status == 200 && expected &&
+              index->body == std::string(expected->body.begin(), expected->body.end()) &&
+              contains(index->headers, L"Content-Type: text/html"),
+          "index.html is served with its bytes and content type");
+    args->Release();
+    FakeResponse* missing = page.fetch(origin + L"/no/such/file.js?x=1", args);
+    check(missing && missing->status == 200 && missing->body == std::string(expected->body.begin(), expected->body.end()),
+          "a path that names no file gives the page document");
+    args->Release();
+    FakeResponse* foreign = page.fetch(L"https://example.com/index.html", args);
+    check(!foreign, "another origin's request is left alone");
+    args->Release();
+
+    // Calls through the transport, answered through the router and the permission set.
+    Json name = page.call("app.name", Json::object());
+    check(name.value("ok", false) && name["value"] == "Velmoor Overlay", "app.name is answered: " + name.dump());
+    Json hook = page.call("set_mouse_hook_button", {{"button", 2}});
+    check(hook.value("ok", false) && hook["value"].is_null(), "the program's own command is answered");
+    Json close = page.call("window.close", Json::object());
+    check(!close.value("ok", true) && close.value("error", "").find("not allowed") != std::string::npos,
+          "window.close is refused: " + close.value("error", ""));
+    Json remote = page.call("set_mouse_hook_button", {{"button", 1}}, L"https://example.com/");
+    check(!remote.value("ok", true), "a page of another origin may not call the program's command");
+    auto* junk = new FakeMessageArgs;
+    junk->source = origin + L"/index.html";
+    junk->json = L"{\"shellCall\":99,\"message\":42}";
+    view.on_message->Invoke(&view, junk);
+    junk->Release();
+    Json malformed = Json::parse(narrow(view.posted.back()), nullptr, false);
+    check(malformed.value("shellReply", 0) == 99 && !malformed.value("ok", true), "a malformed call is answered with an error");
+
+    // An event reaches the page's callback through a script.
+    Json listen = page.call("event.listen", {{"event", "mouse-side-button"}, {"handler", 5}});
+    check(listen.value("ok", false), "the page subscribes to mouse-side-button");
+    bridge->emit("mouse-side-button", 2);
+    check(!view.executed.empty() && contains(view.executed.back(), L"runCallback(5") &&
+              contains(view.executed.back(), L"mouse-side-button"),
+          "an emitted event runs the page's callback");
+
+    // Navigation stays on our origin; outside addresses go to the opener, from a click only.
+    check(!page.navigate(origin + L"/index.html", false), "a navigation on our origin goes ahead");
+    check(page.navigate(L"https://example.com/", false) && opened.empty(),
+          "a scripted navigation elsewhere is refused and opens nothing");
+    check(page.navigate(L"https://example.com/donate", true) && opened == std::vector<std::string>{"https://example.com/donate"},
+          "a clicked https link is refused here and handed to the opener");
+    check(page.navigate(L"https://example.com/frame", true, true) && opened.size() == 1,
+          "a frame navigating elsewhere is refused");
+    auto* popup = new FakeNewWindowArgs;
+    popup->uri = L"mailto:someone@example.com";
+    view.on_new_window->Invoke(&view, popup);
+    check(popup->handled && opened.size() == 1, "a new window is never made, and mailto: is outside the URL scope");
+    popup->Release();
+    auto* permission = new FakePermissionArgs;
+    view.on_permission->Invoke(&view, permission);
+    check(permission->state == COREWEBVIEW2_PERMISSION_STATE_DENY, "the browser's own permissions are refused");
+    permission->Release();
+    web_view = nullptr;
+  }
+  check(controller.closed, "the view is closed when it goes");
+  environment->Release();
+  DestroyWindow(parent);
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
