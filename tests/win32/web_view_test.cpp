@@ -268,7 +268,10 @@ bool contains(const std::wstring& text, const std::wstring& part) { return text.
 int main() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   auto context = velmoor::build_context();
-  if (!context) return 1;
+  if (!context) {
+    std::printf("FAILED: the program's context cannot be built\n");
+    return 1;
+  }
   std::vector<std::string> opened;
   shell::Builder::Parts parts;
   parts.plugins.push_back(shell::make_opener_plugin([&opened](const std::string& url) -> std::optional<std::string> {
