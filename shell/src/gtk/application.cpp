@@ -37,10 +37,6 @@ class MainLoopCore final : public AppCore {
   std::atomic<bool> open_{true};
 };
 
-struct MainLoopDeleter {
-  void operator()(GMainLoop* l) const { g_main_loop_unref(l); }
-};
-
 class GtkApplication final : public App {
  public:
   GtkApplication(Builder::Parts parts, Context context, bool automation)
@@ -57,9 +53,9 @@ class GtkApplication final : public App {
           for (auto& w : windows_)
             if (w->view().options().label == label && w->alive()) w->view().run_script(script);
         },
-        [this](std::string_view label) -> GtkWindow* {
+        [this](std::string_view label) -> window::Controller* {
           for (auto& w : windows_)
-            if (w->label() == label && w->alive()) return w->get();
+            if (w->label() == label && w->alive()) return &w->controller();
           return nullptr;
         });
     if (automation_)
@@ -78,17 +74,17 @@ class GtkApplication final : public App {
 
   void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
 
-  std::optional<std::string> run() {
+  Expected<void> run() {
     for (const WindowConfig& config : context_.config.windows)
       if (config.create_at_start) create_window(config);
-    if (windows_.empty()) return "the configuration creates no window at start";
+    if (windows_.empty()) return Unexpected("the configuration creates no window at start");
 
     bridge_->start(handle());
     // The setup hook runs from the loop, once it is turning.
     g_idle_add_full(G_PRIORITY_HIGH, &GtkApplication::run_setup, this, nullptr);
     g_main_loop_run(loop_.get());
     bridge_->stop();
-    return std::move(error_);
+    return std::move(result_);
   }
 
  private:
@@ -110,8 +106,8 @@ class GtkApplication final : public App {
   static gboolean run_setup(gpointer data) {
     auto* self = static_cast<GtkApplication*>(data);
     if (self->parts_.setup) {
-      if (auto error = self->parts_.setup(*self)) {
-        self->error_ = "setup failed: " + *error;
+      if (auto done = self->parts_.setup(*self); !done) {
+        self->result_ = Unexpected("setup failed: " + done.error());
         self->quit();
       }
     }
@@ -122,12 +118,12 @@ class GtkApplication final : public App {
   Builder::Parts parts_;
   std::shared_ptr<EventTarget> target_;
   std::shared_ptr<MainLoopCore> core_;
-  std::unique_ptr<GMainLoop, MainLoopDeleter> loop_;
+  GMainLoopPtr loop_;
   WebContext web_;
   bool automation_ = false;
   std::unique_ptr<PageBridge> bridge_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::optional<std::string> error_;
+  Expected<void> result_;
 };
 
 struct Emission {
@@ -153,10 +149,10 @@ bool MainLoopCore::emit(std::string_view event, Json payload) {
 
 }  // namespace
 
-std::optional<std::string> run_application(Builder::Parts parts, Context context) {
+Expected<void> run_application(Builder::Parts parts, Context context) {
   std::vector<std::string> args = command_line();
   bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
-  if (auto error = open_display(args)) return error;
+  if (auto opened = open_display(args); !opened) return opened;
   GtkApplication app(std::move(parts), std::move(context), automation);
   return app.run();
 }
