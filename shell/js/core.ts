@@ -1,23 +1,8 @@
 // Page side of the shell: command calls and the callback table, through the bridge
 // object that the host injects at document start (see shell/PROTOCOL.md).
+import type { ShellBridge } from "./bridge";
 
-export interface ShellBridge {
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
-  registerCallback(fn: (payload: unknown) => void, once?: boolean): number;
-  unregisterCallback(id: number): void;
-  runCallback(id: number, payload: unknown): void;
-}
-
-declare global {
-  interface Window {
-    __shellBridge?: ShellBridge;
-  }
-}
-
-/** True when the page runs inside the host. */
-export function hasBridge(): boolean {
-  return typeof window !== "undefined" && window.__shellBridge != null;
-}
+export { hasBridge, type ShellBridge } from "./bridge";
 
 function bridge(): ShellBridge {
   const b = typeof window !== "undefined" ? window.__shellBridge : undefined;

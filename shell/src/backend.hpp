@@ -3,11 +3,8 @@
 // The GTK backend lives in gtk/; a WebView2 backend would provide the same call.
 #include <shell/app.hpp>
 
-#include <optional>
-#include <string>
-
 namespace shell::detail {
 
-std::optional<std::string> run_application(Builder::Parts parts, Context context);
+Expected<void> run_application(Builder::Parts parts, Context context);
 
 }  // namespace shell::detail

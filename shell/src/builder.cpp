@@ -17,7 +17,7 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
-std::optional<std::string> Builder::run(Context context) && {
+Expected<void> Builder::run(Context context) && {
   return detail::run_application(std::move(parts_), std::move(context));
 }
 

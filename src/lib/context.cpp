@@ -6,12 +6,12 @@
 
 namespace velmoor {
 
-std::optional<shell::Context> build_context() {
+shell::Expected<shell::Context> build_context() {
   shell::Context context;
   context.config = app_config();
   context.assets = embedded_assets();
   // The page document must be there: every unknown path falls back to it.
-  if (!context.assets.find("/index.html")) return std::nullopt;
+  if (!context.assets.find("/index.html")) return shell::Unexpected("the embedded page has no /index.html");
   context.permissions = make_permission_set();
   return context;
 }

@@ -9,6 +9,7 @@
 #include "stack_thread.hpp"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,16 +37,24 @@ void run() {
   builder.setup(on_setup);                                                                 // 5
 
   // 6: the generated context is large; build it on a thread with a big stack.
-  std::optional<shell::Context> context;
-  if (!run_on_stack_thread(context_stack_bytes, "ctx-create", [&context] { context = build_context(); }))
-    fatal("unable to create thread with 8MiB stack");
-  if (!context) fatal("the generated application context failed during its creation");
+  std::optional<shell::Expected<shell::Context>> context;
+  const bool ran = run_on_stack_thread(context_stack_bytes, "ctx-create", [&context] {
+    try {
+      context = build_context();
+    } catch (const std::exception& e) {
+      context = shell::Unexpected(e.what());
+    }
+  });
+  if (!ran) fatal("unable to create thread with 8MiB stack");
+  const std::string failed = "the generated application context failed during its creation";
+  if (!context) fatal(failed);
+  if (!*context) fatal(failed + ": " + context->error());
 
-  if (auto error = std::move(builder).run(std::move(*context)))                           // 7
-    fatal("running the application failed: " + *error);
+  if (auto ran_app = std::move(builder).run(std::move(**context)); !ran_app)               // 7
+    fatal("running the application failed: " + ran_app.error());
 }                                                                                           // 8
 
-std::optional<std::string> on_setup(shell::App& app) {
+shell::Expected<void> on_setup(shell::App& app) {
   shell::AppHandle handle = app.handle();  // 1
   APP_HANDLE.fill(std::move(handle));      // 2: a second fill is discarded
   try {                                    // 3: detached, never joined
@@ -54,7 +63,7 @@ std::optional<std::string> on_setup(shell::App& app) {
   } catch (const std::exception& e) {
     fatal(std::string("unable to start the mouse hook thread: ") + e.what());
   }
-  return std::nullopt;                     // 4
+  return {};                               // 4
 }
 
 }  // namespace velmoor

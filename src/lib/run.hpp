@@ -2,9 +2,6 @@
 // The program's start-up and its setup hook.
 #include <shell/app.hpp>
 
-#include <optional>
-#include <string>
-
 namespace velmoor {
 
 // Builds the application and runs it until its window has closed. Every failure
@@ -12,6 +9,6 @@ namespace velmoor {
 void run();
 
 // Called once by the shell, on the main thread, after window `main` exists.
-std::optional<std::string> on_setup(shell::App& app);
+shell::Expected<void> on_setup(shell::App& app);
 
 }  // namespace velmoor

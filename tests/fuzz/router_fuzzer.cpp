@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,21 +39,36 @@ struct HandlerRun {
 
 using RunLog = std::vector<HandlerRun>;
 
-// Reads arguments the way the display services do, so that argument errors come
-// from the real readers; delegates to a real plugin where there is one.
+// Records each run and delegates to a real plugin's commands where there is one.
+// Otherwise it stands in for a display service: it has every operation of its
+// module (whichever the message calls) and reads arguments the way those services
+// do, so that argument errors come from the real readers.
 class RecordingPlugin final : public shell::Plugin {
  public:
-  RecordingPlugin(std::string name, RunLog& log, std::shared_ptr<shell::Plugin> inner = nullptr)
-      : name_(std::move(name)), log_(log), inner_(std::move(inner)) {}
+  RecordingPlugin(std::string name, RunLog& log, std::shared_ptr<shell::Plugin> inner)
+      : name_(std::move(name)), log_(log), inner_(std::move(inner)) {
+    for (const shell::Command& c : inner_->commands())
+      commands_.push_back({c.name, [this, &c](const Json& args, const shell::InvokeContext& ctx) {
+                             log_.push_back({name_, std::string(c.name), args});
+                             return c.run(args, ctx);
+                           }});
+  }
+  // `called`: the operation the message calls in this module, if it calls one.
+  RecordingPlugin(std::string name, RunLog& log, std::optional<std::string> called)
+      : name_(std::move(name)), log_(log), called_(called.value_or("")) {
+    if (called)
+      commands_.push_back({called_, [this](const Json& args, const shell::InvokeContext& ctx) {
+                             log_.push_back({name_, called_, args});
+                             return stand_in(args, ctx);
+                           }});
+  }
 
   std::string_view name() const override { return name_; }
-  bool has_command(std::string_view command) const override { return !inner_ || inner_->has_command(command); }
+  std::span<const shell::Command> commands() const override { return commands_; }
 
-  std::optional<shell::InvokeResult> handle(std::string_view command, const Json& args,
-                                            const shell::InvokeContext& ctx) override {
-    log_.push_back({name_, std::string(command), args});
-    if (inner_) return inner_->handle(command, args, ctx);
-    shell::args::Reader r(args, name_ + "." + std::string(command));
+ private:
+  shell::InvokeResult stand_in(const Json& args, const shell::InvokeContext& ctx) {
+    shell::args::Reader r(args, name_ + "." + called_);
     if (auto value = r.optional<Json>("value"); value && value->is_object()) {
       auto v = r.object("value");
       v.optional<std::string>("unit");
@@ -68,10 +84,11 @@ class RecordingPlugin final : public shell::Plugin {
     return shell::InvokeResult::ok(args);
   }
 
- private:
   std::string name_;
   RunLog& log_;
   std::shared_ptr<shell::Plugin> inner_;
+  std::string called_;
+  std::vector<shell::Command> commands_;
 };
 
 std::size_t nesting(const Json& j) {
@@ -102,6 +119,19 @@ Call classify(std::string_view message) {
   return {true, cmd->get<std::string>(), args == j.end() ? Json::object() : *args};
 }
 
+// The command a message names, well formed or not: the stand-ins have it, so that
+// a message that must reach no handler could reach one.
+std::optional<std::pair<std::string, std::string>> named_operation(std::string_view message) {
+  Json j = Json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (!j.is_object()) return std::nullopt;
+  auto cmd = j.find("cmd");
+  if (cmd == j.end() || !cmd->is_string()) return std::nullopt;
+  const auto& text = cmd->get_ref<const std::string&>();
+  const auto dot = text.find('.');
+  if (dot == std::string::npos) return std::nullopt;
+  return std::pair{text.substr(0, dot), text.substr(dot + 1)};
+}
+
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
@@ -128,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   router.add_plugin(std::make_shared<RecordingPlugin>("event", runs, shell::make_event_plugin(events)));
   router.add_plugin(std::make_shared<RecordingPlugin>("app", runs, shell::make_app_plugin("n", "0.1.0", "x.y.z")));
+  const auto named = named_operation(message);
   for (const char* name : {"window", "global_shortcut", "opener"})
-    router.add_plugin(std::make_shared<RecordingPlugin>(name, runs));
+    router.add_plugin(std::make_shared<RecordingPlugin>(
+        name, runs, named && named->first == name ? std::optional(named->second) : std::nullopt));
 
   const shell::InvokeContext ctx{caller, permissions, [&scripts](int channel, Json payload) {
                                    scripts.push_back(shell::callback_script(channel, payload));

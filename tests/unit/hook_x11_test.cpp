@@ -8,7 +8,9 @@
 #include "hook/mouse_hook_thread.hpp"
 #include "hook/x11_side_buttons.hpp"
 #include "hook_test_support.hpp"
-#include "hook_xvfb.hpp"
+#include "xvfb.hpp"
+
+#include <shell/unique_handle.hpp>
 
 #include <poll.h>
 
@@ -23,10 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct CloseDisplay {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+using DisplayPtr = shell::UniqueHandle<Display*, XCloseDisplay>;
 
 // A plain client window: stands for the game under the pointer.
 class ClientWindow {
@@ -96,7 +95,7 @@ hook_test::RecordingCore& core() {
 std::uint16_t high_word(const MSLLHOOKSTRUCT& r) { return static_cast<std::uint16_t>(r.mouseData >> 16); }
 
 TEST(XSideButtonWatcher, SidePressesReachTheHookAndTheWindowUnderThePointer) {
-  hook_test::Xvfb server;
+  test_x11::Xvfb server;
   auto watcher = velmoor::XSideButtonWatcher::open(server.display().c_str());
   ASSERT_TRUE(watcher.has_value()) << "no XInput 2.2 on " << server.display();
   std::jthread watching([w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop); });
@@ -123,7 +122,7 @@ TEST(XSideButtonWatcher, SidePressesReachTheHookAndTheWindowUnderThePointer) {
 }
 
 TEST(XSideButtonWatcher, SeesPressesWhileAnotherClientGrabsThePointer) {
-  hook_test::Xvfb server;
+  test_x11::Xvfb server;
   auto watcher = velmoor::XSideButtonWatcher::open(server.display().c_str());
   ASSERT_TRUE(watcher.has_value());
   std::jthread watching([w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop); });

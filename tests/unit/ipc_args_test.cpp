@@ -34,6 +34,7 @@ TEST(IpcArgs, ConvertsWellTypedValues) {
   EXPECT_FALSE(args::optional<double>(a, "absent", "c"));
   EXPECT_EQ(args::optional<double>(a, "d", "c"), 1.5);
   EXPECT_EQ(args::Reader(a, "c").object("value").get<int>("width"), 420);
+  EXPECT_EQ(args::Reader(a, "c").integer<std::uint8_t>("whole", args::WholeFloats::accepted), 4);
 }
 
 TEST(IpcArgs, FaultsNameArgumentCommandAndReason) {
@@ -65,6 +66,12 @@ TEST(IpcArgs, FaultsNameArgumentCommandAndReason) {
        "invalid args `s` for command `window.set_size`: expected an object, got a string"},
       {"args not an object", [&] { args::get<bool>(Json::array(), "value", cmd); },
        "invalid args `value` for command `window.set_size`: missing required key"},
+      {"byte out of range", [&] { args::Reader(a, cmd).integer<std::uint8_t>("big", args::WholeFloats::accepted); },
+       "invalid args `big` for command `window.set_size`: expected an integer from 0 to 255, got 5000000000"},
+      {"whole float where integers only",
+       [&] { args::Reader(Json{{"whole", 2.0}}, cmd).integer<std::uint8_t>("whole", args::WholeFloats::refused); },
+       "invalid args `whole` for command `window.set_size`: expected an integer from 0 to 255, got the floating-point "
+       "number 2.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,19 +18,25 @@ using shell::Json;
 class RecordingPlugin : public shell::Plugin {
  public:
   std::string_view name() const override { return "window"; }
-  bool has_command(std::string_view command) const override {
-    return command == "set_decorations" || command == "close" || command == "throws" || command == "throws_json" ||
-           command == "throws_other";
-  }
-  std::optional<InvokeResult> handle(std::string_view command, const Json& args, const shell::InvokeContext&) override {
-    calls.push_back(std::string(command));
-    if (command == "set_decorations") return InvokeResult::ok(shell::args::get<bool>(args, "value", "window.set_decorations"));
-    if (command == "throws") throw std::runtime_error("boom");
-    if (command == "throws_json") return InvokeResult::ok(args.at("nothing"));
-    if (command == "throws_other") throw 42;
-    return std::nullopt;
-  }
+  std::span<const shell::Command> commands() const override { return commands_; }
   std::vector<std::string> calls;
+
+ private:
+  shell::Command recorded(std::string_view command, std::function<InvokeResult(const Json&)> body) {
+    return {command, [this, command, body](const Json& args, const shell::InvokeContext&) {
+              calls.push_back(std::string(command));
+              return body(args);
+            }};
+  }
+
+  const shell::Command commands_[5] = {
+      recorded("set_decorations",
+               [](const Json& args) { return InvokeResult::ok(shell::args::get<bool>(args, "value", "window.set_decorations")); }),
+      recorded("close", [](const Json&) { return InvokeResult::ok(); }),
+      recorded("throws", [](const Json&) -> InvokeResult { throw std::runtime_error("boom"); }),
+      recorded("throws_json", [](const Json& args) { return InvokeResult::ok(args.at("nothing")); }),
+      recorded("throws_other", [](const Json&) -> InvokeResult { throw 42; }),
+  };
 };
 
 struct RouterTest : ::testing::Test {

@@ -4,20 +4,20 @@
 #include <shell/args.hpp>
 #include <shell/permissions.hpp>
 #include <shell/services.hpp>
+#include <shell/unique_handle.hpp>
+
+#include "xvfb.hpp"
 
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -26,46 +26,10 @@ namespace {
 using shell::Json;
 using namespace std::chrono_literals;
 
-// An Xvfb on a free display number, stopped with the test program.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
-  }
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 class XServerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    xvfb_ = std::make_unique<Xvfb>();
+    xvfb_ = std::make_unique<test_x11::Xvfb>("1024x768x24");
     setenv("DISPLAY", xvfb_->display().c_str(), 1);
     gdk_set_allowed_backends("x11");
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
@@ -76,15 +40,12 @@ class XServerEnvironment : public ::testing::Environment {
   }
 
  private:
-  std::unique_ptr<Xvfb> xvfb_;
+  std::unique_ptr<test_x11::Xvfb> xvfb_;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
 
-struct DisplayClose {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
+using DisplayPtr = shell::UniqueHandle<Display*, XCloseDisplay>;
 
 // Errors of the other client's requests; GDK's handler is put back afterwards.
 int other_client_error = 0;
@@ -107,7 +68,9 @@ struct ShortcutGrabTest : ::testing::Test {
                                reports.emplace_back(channel, std::move(payload));
                              }};
     try {
-      return *service->handle(command, args, ctx);
+      const shell::Command* found = service->find(command);
+      if (!found) return shell::InvokeResult::error(shell::InvokeError::not_found(command));
+      return found->run(args, ctx);
     } catch (const shell::args::Error& e) {
       return shell::InvokeResult::error(e.error());
     }

@@ -21,6 +21,16 @@ add_test(NAME win32_brotli
 
 set_tests_properties(win32_webview2_sdk win32_brotli PROPERTIES LABELS "win32" TIMEOUT 900 SKIP_RETURN_CODE 77)
 
+# The Windows hook thread: cross-built with mingw and run under wine. The first start
+# of a wine prefix takes a while.
+find_package(nlohmann_json 3 REQUIRED)
+get_target_property(_json_include nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES)
+list(GET _json_include 0 _json_include)
+add_test(NAME win32_hook
+  COMMAND ${_win32}/run_under_wine.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/win32-hook
+          hook_win32_test ${_json_include})
+set_tests_properties(win32_hook PROPERTIES LABELS "win32" TIMEOUT 900)
+
 # The Windows program itself (packaging/windows): built once, by the first test, then
 # read back and run under wine. Each test needs the set-up step's WebView2 SDK.
 set(VELMOOR_WINDOWS_BUILD ${PROJECT_BINARY_DIR}/windows)

@@ -1,9 +1,8 @@
 // The page's one way to the host. The shell modules are loaded on first use, and only
-// when the host is present, so outside it none of them is fetched or run.
+// when the host is present, so outside it none of them is fetched or run; only the
+// shell's small test of the bridge is part of the page itself.
 
-export function isHostPresent(): boolean {
-  return typeof window !== "undefined" && window.__shellBridge != null;
-}
+export { hasBridge as isHostPresent } from "../../../shell/js/bridge";
 
 export const loadCore = () => import("../../../shell/js/core");
 export const loadEvent = () => import("../../../shell/js/event");

@@ -3,12 +3,11 @@
 // hook, then the windows of the context and the event loop.
 #include <shell/app_handle.hpp>
 #include <shell/config.hpp>
+#include <shell/expected.hpp>
 #include <shell/plugin.hpp>
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace shell {
@@ -25,8 +24,8 @@ class App {
   virtual std::string display_name() const = 0;
 };
 
-// Gives an error text on failure, nothing on success.
-using SetupHook = std::function<std::optional<std::string>(App&)>;
+// Fails with the reason the application cannot go on.
+using SetupHook = std::function<Expected<void>(App&)>;
 
 class Builder {
  public:
@@ -37,8 +36,8 @@ class Builder {
   // Opens the display, creates the windows that the configuration creates at
   // start and starts loading their pages, calls the setup hook once from the
   // running event loop, then serves events until the last window has closed.
-  // Gives the error's description when building or running fails.
-  std::optional<std::string> run(Context context) &&;
+  // Fails with the error's description when building or running fails.
+  Expected<void> run(Context context) &&;
 
   struct Parts {
     std::vector<std::shared_ptr<Plugin>> plugins;

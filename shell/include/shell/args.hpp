@@ -23,6 +23,10 @@ class Error : public std::exception {
   InvokeError error_;
 };
 
+// Whether an integer may come as a whole float (2.0, 2e0). Most may: JavaScript has
+// one type for numbers. A few commands take only integers as they are written.
+enum class WholeFloats { accepted, refused };
+
 // Reads the members of one JSON object of arguments. `path` prefixes the names in
 // errors, so a nested object reports e.g. `value.width`.
 class Reader {
@@ -35,6 +39,10 @@ class Reader {
   // Missing or null gives nothing; the wrong type throws args::Error.
   template <typename T>
   std::optional<T> optional(std::string_view name) const;
+  // An integer in the whole range of Int (int, std::int64_t, std::uint8_t); get<int>
+  // and get<std::int64_t> accept whole floats.
+  template <typename Int>
+  Int integer(std::string_view name, WholeFloats floats) const;
   // A nested object, read with the same command and a longer path.
   Reader object(std::string_view name) const;
 
@@ -42,6 +50,8 @@ class Reader {
 
  private:
   const Json* find(std::string_view name) const;
+  // Present, and not null unless `null_allowed`; throws args::Error otherwise.
+  const Json& required(std::string_view name, bool null_allowed) const;
   std::string full_name(std::string_view name) const;
 
   const Json& object_;

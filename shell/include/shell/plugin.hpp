@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,33 @@ struct InvokeContext {
   std::function<void(int channel_id, Json payload)> send_to_channel;  // main thread only
 };
 
+// One command of a plugin: its name (the part after "namespace.") and its handler.
+struct Command {
+  std::string_view name;
+  std::function<InvokeResult(const Json& args, const InvokeContext& ctx)> run;
+};
+
+// A command run by a member function of `plugin`, which must outlive the command.
+template <typename P>
+Command bind_command(std::string_view name, P* plugin, InvokeResult (P::*handler)(const Json&, const InvokeContext&)) {
+  return {name, [plugin, handler](const Json& args, const InvokeContext& ctx) { return (plugin->*handler)(args, ctx); }};
+}
+
 class Plugin {
  public:
+  Plugin() = default;
+  Plugin(const Plugin&) = delete;  // handlers may hold the plugin's `this`
+  Plugin& operator=(const Plugin&) = delete;
   virtual ~Plugin() = default;
+
   virtual std::string_view name() const = 0;  // the command namespace, e.g. "opener"
-  // Whether the plugin has `command` (the part after "name."). The router asks
-  // this before the permission set, so a call of an operation that does not exist
-  // is answered "not found" whatever the grants.
-  virtual bool has_command(std::string_view command) const = 0;
-  // `command` is the part after "name.". Gives nothing for a command the plugin lacks.
-  virtual std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) = 0;
+  // Every command of the plugin, each named once. The router looks a call up here
+  // before it asks the permission set, so a call of an operation that does not
+  // exist is answered "not found" whatever the grants.
+  virtual std::span<const Command> commands() const = 0;
+  // The command of that name (the part after "name."), or nullptr.
+  const Command* find(std::string_view command) const;
+
   // Called once on the main thread when the application starts and stops.
   virtual void start(const AppHandle&) {}
   virtual void stop() {}

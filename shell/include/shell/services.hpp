@@ -1,20 +1,21 @@
 #pragma once
-// The shell's services, each a plugin owning one command namespace: "global_shortcut"
-// (system-wide key chords) and "opener" (the system's default handler for addresses).
-// Each backend implements them for its platform.
+// The shell's services that a program adds to its application, each a plugin
+// owning one command namespace: "global_shortcut" (system-wide key chords) and
+// "opener" (the system's default handler for addresses). The "window", "event" and
+// "app" namespaces come with every application.
+#include <shell/expected.hpp>
 #include <shell/plugin.hpp>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace shell {
 
 std::shared_ptr<Plugin> make_global_shortcut_plugin();
 
-// Hands an address to the system's default handler; gives an error text on failure.
-using UrlLauncher = std::function<std::optional<std::string>(const std::string& uri)>;
+// Hands an address to the system's default handler; fails with the reason.
+using UrlLauncher = std::function<Expected<void>(const std::string& uri)>;
 UrlLauncher default_url_launcher();
 
 // `opener.open_url` admits only addresses of the permission set's URL scope.

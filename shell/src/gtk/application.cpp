@@ -4,7 +4,6 @@
 #include "display.hpp"
 #include "instance_watch.hpp"
 #include "page_bridge.hpp"
-#include "services/window_state.hpp"
 #include "web_context.hpp"
 #include "window.hpp"
 
@@ -41,10 +40,6 @@ class MainLoopCore final : public AppCore {
   std::atomic<bool> open_{true};
 };
 
-struct MainLoopDeleter {
-  void operator()(GMainLoop* l) const { g_main_loop_unref(l); }
-};
-
 class GtkApplication final : public App {
  public:
   GtkApplication(Builder::Parts parts, Context context, bool automation, std::optional<instance::Guard> guard)
@@ -62,9 +57,9 @@ class GtkApplication final : public App {
           for (auto& w : windows_)
             if (w->view().options().label == label && w->alive()) w->view().run_script(script);
         },
-        [this](std::string_view label) -> GtkWindow* {
+        [this](std::string_view label) -> window::Controller* {
           for (auto& w : windows_)
-            if (w->label() == label && w->alive()) return w->get();
+            if (w->label() == label && w->alive()) return &w->controller();
           return nullptr;
         });
     if (automation_)
@@ -88,10 +83,10 @@ class GtkApplication final : public App {
 
   void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
 
-  std::optional<std::string> run() {
+  Expected<void> run() {
     for (const WindowConfig& config : context_.config.windows)
       if (config.create_at_start) create_window(config);
-    if (windows_.empty()) return "the configuration creates no window at start";
+    if (windows_.empty()) return Unexpected("the configuration creates no window at start");
 
     bridge_->start(handle());
     // The setup hook runs from the loop, once it is turning.
@@ -99,7 +94,7 @@ class GtkApplication final : public App {
     g_main_loop_run(loop_.get());
     if (instance_) instance_->stop();
     bridge_->stop();
-    return std::move(error_);
+    return std::move(result_);
   }
 
  private:
@@ -124,8 +119,9 @@ class GtkApplication final : public App {
   void activate() {
     for (auto& w : windows_) {
       if (!w->alive()) continue;
-      window::show(w->get());
-      window::focus(w->get());
+      // The page's own show and focus: back where it was, above the others if it was.
+      w->controller().show();
+      w->controller().native().focus();
       return;
     }
   }
@@ -133,8 +129,8 @@ class GtkApplication final : public App {
   static gboolean run_setup(gpointer data) {
     auto* self = static_cast<GtkApplication*>(data);
     if (self->parts_.setup) {
-      if (auto error = self->parts_.setup(*self)) {
-        self->error_ = "setup failed: " + *error;
+      if (auto done = self->parts_.setup(*self); !done) {
+        self->result_ = Unexpected("setup failed: " + done.error());
         self->quit();
       }
     }
@@ -147,12 +143,12 @@ class GtkApplication final : public App {
   Builder::Parts parts_;
   std::shared_ptr<EventTarget> target_;
   std::shared_ptr<MainLoopCore> core_;
-  std::unique_ptr<GMainLoop, MainLoopDeleter> loop_;
+  GMainLoopPtr loop_;
   WebContext web_;
   bool automation_ = false;
   std::unique_ptr<PageBridge> bridge_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::optional<std::string> error_;
+  Expected<void> result_;
 };
 
 struct Emission {
@@ -178,14 +174,14 @@ bool MainLoopCore::emit(std::string_view event, Json payload) {
 
 }  // namespace
 
-std::optional<std::string> run_application(Builder::Parts parts, Context context) {
+Expected<void> run_application(Builder::Parts parts, Context context) {
   std::vector<std::string> args = command_line();
   bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
 
   // One instance per user: a later start brings the running window forward and ends.
   auto claimed = instance::claim(instance::default_folder(), context.config.identity.identifier,
                                  std::chrono::seconds(10));
-  if (std::holds_alternative<instance::Activated>(claimed)) return std::nullopt;
+  if (std::holds_alternative<instance::Activated>(claimed)) return {};
   std::optional<instance::Guard> guard;
   if (auto* held = std::get_if<instance::Guard>(&claimed)) {
     guard = std::move(*held);
@@ -196,7 +192,7 @@ std::optional<std::string> run_application(Builder::Parts parts, Context context
     std::fflush(stderr);
   }
 
-  if (auto error = open_display(args)) return error;
+  if (auto opened = open_display(args); !opened) return opened;
   GtkApplication app(std::move(parts), std::move(context), automation, std::move(guard));
   return app.run();
 }

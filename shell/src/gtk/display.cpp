@@ -22,7 +22,7 @@ std::vector<std::string> command_line() {
   return args;
 }
 
-std::optional<std::string> open_display(const std::vector<std::string>& args) {
+Expected<void> open_display(const std::vector<std::string>& args) {
   gdk_set_allowed_backends("x11");
   // GTK may remove the options it knows (--display, ...) from argv.
   std::vector<std::string> copy = args;
@@ -31,10 +31,10 @@ std::optional<std::string> open_display(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   int argc = static_cast<int>(copy.size());
   char** argv_ptr = argv.data();
-  if (gtk_init_check(&argc, &argv_ptr)) return std::nullopt;
+  if (gtk_init_check(&argc, &argv_ptr)) return {};
   const char* name = gdk_get_display_arg_name();
   if (!name) name = std::getenv("DISPLAY");
-  return std::string("cannot open display: ") + (name && *name ? name : "unset");
+  return Unexpected(std::string("cannot open display: ") + (name && *name ? name : "unset"));
 }
 
 }  // namespace shell::gtk

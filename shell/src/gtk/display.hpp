@@ -1,6 +1,7 @@
 #pragma once
 // Starting GTK on an X11 display, and the process's own command line.
-#include <optional>
+#include <shell/expected.hpp>
+
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace shell::gtk {
 std::vector<std::string> command_line();
 
 // Starts GTK on X11 (also under Wayland, through XWayland: global key grabs and
-// window placement need X11). Gives an error text when no display can be opened.
-std::optional<std::string> open_display(const std::vector<std::string>& args);
+// window placement need X11). Fails when no display can be opened.
+Expected<void> open_display(const std::vector<std::string>& args);
 
 }  // namespace shell::gtk

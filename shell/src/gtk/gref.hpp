@@ -1,8 +1,12 @@
 #pragma once
 // Owning handles for GLib objects: the only place where references are dropped.
+// GRef for GObjects (widgets, web views, streams, ...); GBoxed for the boxed and
+// reference-counted values that are not GObjects (GBytes, GError, a main loop, a
+// WebKit user script, a string GLib allocated, ...).
+#include <shell/unique_handle.hpp>
+
 #include <glib-object.h>
 
-#include <memory>
 #include <utility>
 
 namespace shell::gtk {
@@ -37,21 +41,15 @@ class GRef {
   T* p_ = nullptr;
 };
 
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-// A string allocated by GLib.
-using GChars = std::unique_ptr<char, GFreeDeleter>;
+// One owned reference to, or the one copy of, a value that `Release` frees:
+// `GBoxed<WebKitUserScript, webkit_user_script_unref>`.
+template <typename T, auto Release>
+using GBoxed = UniqueHandle<T*, Release>;
 
-struct GErrorDeleter {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
-
-struct GBytesDeleter {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+using GChars = GBoxed<char, g_free>;  // a string allocated by GLib
+using GErrorPtr = GBoxed<GError, g_error_free>;
+using GBytesPtr = GBoxed<GBytes, g_bytes_unref>;
+using GMainLoopPtr = GBoxed<GMainLoop, g_main_loop_unref>;
 
 // A source attached to the main loop (a timeout, a watch), removed when this goes.
 // A source that ends itself (its callback gives G_SOURCE_REMOVE) must call

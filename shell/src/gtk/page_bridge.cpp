@@ -18,7 +18,7 @@ namespace {
 
 class RouterBridge final : public PageBridge {
  public:
-  RouterBridge(const Context& context, Builder::Parts& parts, RunScript run_script, FindWindow find_window)
+  RouterBridge(const Context& context, Builder::Parts& parts, RunScript run_script, window::FindWindow find_window)
       : context_(context),
         run_script_(std::move(run_script)),
         events_(std::make_shared<EventRegistry>(
@@ -29,7 +29,7 @@ class RouterBridge final : public PageBridge {
     const AppIdentity& id = context.config.identity;
     router_.add_plugin(make_app_plugin(id.product_name, id.version, id.identifier));
     router_.add_plugin(make_event_plugin(events_));
-    router_.add_plugin(make_window_plugin(std::move(find_window)));
+    router_.add_plugin(window::make_window_plugin(std::move(find_window)));
     for (auto& p : parts.plugins) router_.add_plugin(p);
   }
 
@@ -72,7 +72,7 @@ class RouterBridge final : public PageBridge {
 }  // namespace
 
 std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script,
-                                             FindWindow find_window) {
+                                             window::FindWindow find_window) {
   return std::make_unique<RouterBridge>(context, parts, std::move(run_script), std::move(find_window));
 }
 

@@ -2,9 +2,9 @@
 // The seam between the GTK core and the page-to-host bridge: what a web view
 // injects, how a posted message is answered, where emitted events go and which
 // navigations a page may make.
-#include <shell/app.hpp>
+#include "../window/window_plugin.hpp"
 
-#include <gtk/gtk.h>
+#include <shell/app.hpp>
 
 #include <functional>
 #include <memory>
@@ -35,12 +35,9 @@ class PageBridge {
   virtual void stop() = 0;
 };
 
-// The native window of a label, nullptr when there is none.
-using FindWindow = std::function<GtkWindow*(std::string_view label)>;
-
 // `context` must outlive the bridge. Besides the builder's plugins the bridge
 // serves the shell's own modules: "window", "event" and "app".
 std::unique_ptr<PageBridge> make_page_bridge(const Context& context, Builder::Parts& parts, PageBridge::RunScript run_script,
-                                             FindWindow find_window);
+                                             window::FindWindow find_window);
 
 }  // namespace shell::gtk

@@ -1,8 +1,8 @@
 #include "window.hpp"
 
-#include "services/window_plugin.hpp"
-
 #include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
 
 namespace shell::gtk {
 
@@ -17,21 +17,34 @@ void set_icon(GtkWindow* window, const Icon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
-// Through the window service, which keeps the limits so that turning resizing
+// Through the window's controller, which keeps the limits so that turning resizing
 // off and on again gives them back.
-void set_size_limits(GtkWindow* window, const WindowConfig& config) {
-  SizeConstraints limits;
+void set_size_limits(window::Controller& controller, const WindowConfig& config) {
+  window::SizeConstraints limits;
   if (config.min_size) limits.min_width = config.min_size->width, limits.min_height = config.min_size->height;
   if (config.max_size) limits.max_width = config.max_size->width, limits.max_height = config.max_size->height;
-  if (config.min_size || config.max_size) set_window_size_constraints(window, limits);
+  if (config.min_size || config.max_size) controller.set_size_constraints(limits);
 }
+
+// A size the window manager has granted may end a pending request.
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  const int scale = std::max(1, gtk_widget_get_scale_factor(widget));
+  static_cast<window::Controller*>(data)->resized({event->width * scale, event->height * scale});
+  return FALSE;
+}
+
+// GTK owns top-level windows; we keep a reference of our own until we destroy it.
+GRef<GtkWindow> new_toplevel() { return GRef<GtkWindow>::ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))); }
 
 }  // namespace
 
 Window::Window(const WindowConfig& config, std::unique_ptr<WebView> view, std::function<void()> on_destroyed)
-    : label_(config.label), view_(std::move(view)), on_destroyed_(std::move(on_destroyed)) {
-  // GTK owns top-level windows; we keep a reference of our own until we destroy it.
-  window_ = GRef<GtkWindow>::ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+    : label_(config.label),
+      window_(new_toplevel()),
+      native_(window_.get()),
+      controller_(native_),
+      view_(std::move(view)),
+      on_destroyed_(std::move(on_destroyed)) {
   GtkWidget* widget = GTK_WIDGET(window_.get());
   if (config.transparent) {
     // The visual must be chosen before the window is realized.
@@ -40,12 +53,14 @@ Window::Window(const WindowConfig& config, std::unique_ptr<WebView> view, std::f
   }
   gtk_window_set_title(window_.get(), config.title.c_str());
   gtk_window_set_default_size(window_.get(), config.inner_size.width, config.inner_size.height);
-  set_size_limits(window_.get(), config);
+  set_size_limits(controller_, config);
   gtk_window_set_keep_above(window_.get(), config.always_on_top);
   gtk_window_set_decorated(window_.get(), config.decorations);
   gtk_window_set_resizable(window_.get(), config.resizable);
   gtk_window_set_focus_on_map(window_.get(), config.focused);
   if (config.icon) set_icon(window_.get(), *config.icon);
+
+  g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), &controller_);
 
   gtk_container_add(GTK_CONTAINER(widget), view_->widget());
   gtk_widget_show(view_->widget());
@@ -60,6 +75,7 @@ Window::Window(const WindowConfig& config, std::unique_ptr<WebView> view, std::f
 
 Window::~Window() {
   g_signal_handlers_disconnect_by_data(window_.get(), this);
+  g_signal_handlers_disconnect_by_data(window_.get(), &controller_);
   if (alive_) gtk_widget_destroy(GTK_WIDGET(window_.get()));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// A top-level window made from its configuration, holding one web view.
+// A top-level window made from its configuration, holding one web view, with the
+// window operations' rules over it.
+#include "../window/window_controller.hpp"
 #include "gref.hpp"
+#include "native_window.hpp"
 #include "web_view.hpp"
 
 #include <shell/config.hpp>
@@ -26,12 +29,15 @@ class Window {
 
   const std::string& label() const { return label_; }
   GtkWindow* get() const { return window_.get(); }
+  window::Controller& controller() { return controller_; }
   WebView& view() const { return *view_; }
   bool alive() const { return alive_; }
 
  private:
   std::string label_;
   GRef<GtkWindow> window_;
+  NativeWindow native_;
+  window::Controller controller_;
   std::unique_ptr<WebView> view_;
   std::function<void()> on_destroyed_;
   bool alive_ = true;

@@ -10,19 +10,15 @@ class AppPlugin final : public Plugin {
       : name_(std::move(name)), version_(std::move(version)), identifier_(std::move(identifier)) {}
 
   std::string_view name() const override { return "app"; }
-  bool has_command(std::string_view command) const override {
-    return command == "name" || command == "version" || command == "identifier";
-  }
-
-  std::optional<InvokeResult> handle(std::string_view command, const Json&, const InvokeContext&) override {
-    if (command == "name") return InvokeResult::ok(name_);
-    if (command == "version") return InvokeResult::ok(version_);
-    if (command == "identifier") return InvokeResult::ok(identifier_);
-    return std::nullopt;
-  }
+  std::span<const Command> commands() const override { return commands_; }
 
  private:
-  std::string name_, version_, identifier_;
+  static Command answer(std::string_view command, const std::string& value) {
+    return {command, [&value](const Json&, const InvokeContext&) { return InvokeResult::ok(value); }};
+  }
+
+  const std::string name_, version_, identifier_;
+  const Command commands_[3] = {answer("name", name_), answer("version", version_), answer("identifier", identifier_)};
 };
 
 }  // namespace

@@ -23,9 +23,8 @@ const char* type_name(const Json& v) {
 
 std::string expected(const char* what, const Json& got) { return std::string("expected ") + what + ", got " + type_name(got); }
 
-// Integers may come as JSON integers or as whole floats (1.0).
 template <typename Int>
-Int to_integer(const Reader& r, std::string_view name, const Json& v) {
+Int to_integer(const Reader& r, std::string_view name, const Json& v, WholeFloats floats) {
   constexpr auto lo = std::numeric_limits<Int>::min();
   constexpr auto hi = std::numeric_limits<Int>::max();
   const std::string range = "an integer from " + std::to_string(lo) + " to " + std::to_string(hi);
@@ -41,6 +40,7 @@ Int to_integer(const Reader& r, std::string_view name, const Json& v) {
     return static_cast<Int>(i);
   }
   if (v.is_number_float()) {
+    if (floats == WholeFloats::refused) r.fail(name, "expected " + range + ", got the floating-point number " + v.dump());
     double d = v.get<double>();
     if (std::isfinite(d) && std::trunc(d) == d && d >= static_cast<double>(lo) && d < static_cast<double>(hi) + 1.0)
       return static_cast<Int>(d);
@@ -66,12 +66,12 @@ std::string convert<std::string>(const Reader& r, std::string_view name, const J
 
 template <>
 int convert<int>(const Reader& r, std::string_view name, const Json& v) {
-  return to_integer<int>(r, name, v);
+  return to_integer<int>(r, name, v, WholeFloats::accepted);
 }
 
 template <>
 std::int64_t convert<std::int64_t>(const Reader& r, std::string_view name, const Json& v) {
-  return to_integer<std::int64_t>(r, name, v);
+  return to_integer<std::int64_t>(r, name, v, WholeFloats::accepted);
 }
 
 template <>
@@ -118,12 +118,16 @@ void Reader::fail(std::string_view name, std::string_view reason) const {
   throw Error(InvokeError::invalid_args(command_, full_name(name), reason));
 }
 
-template <typename T>
-T Reader::get(std::string_view name) const {
+const Json& Reader::required(std::string_view name, bool null_allowed) const {
   const Json* v = find(name);
   if (!v) fail(name, "missing required key");
-  if (v->is_null() && !std::is_same_v<T, Json>) fail(name, "expected a value, got null");
-  return convert<T>(*this, name, *v);
+  if (v->is_null() && !null_allowed) fail(name, "expected a value, got null");
+  return *v;
+}
+
+template <typename T>
+T Reader::get(std::string_view name) const {
+  return convert<T>(*this, name, required(name, std::is_same_v<T, Json>));
 }
 
 template <typename T>
@@ -133,6 +137,11 @@ std::optional<T> Reader::optional(std::string_view name) const {
   return convert<T>(*this, name, *v);
 }
 
+template <typename Int>
+Int Reader::integer(std::string_view name, WholeFloats floats) const {
+  return to_integer<Int>(*this, name, required(name, false), floats);
+}
+
 Reader Reader::object(std::string_view name) const {
   const Json* v = find(name);
   if (!v) fail(name, "missing required key");
@@ -140,6 +149,9 @@ Reader Reader::object(std::string_view name) const {
   return Reader(*v, command_, full_name(name));
 }
 
+template int Reader::integer<int>(std::string_view, WholeFloats) const;
+template std::int64_t Reader::integer<std::int64_t>(std::string_view, WholeFloats) const;
+template std::uint8_t Reader::integer<std::uint8_t>(std::string_view, WholeFloats) const;
 template bool Reader::get<bool>(std::string_view) const;
 template std::string Reader::get<std::string>(std::string_view) const;
 template int Reader::get<int>(std::string_view) const;

@@ -11,37 +11,34 @@ class EventPlugin final : public Plugin {
   explicit EventPlugin(std::shared_ptr<EventRegistry> registry) : registry_(std::move(registry)) {}
 
   std::string_view name() const override { return "event"; }
-  bool has_command(std::string_view command) const override {
-    return command == "listen" || command == "unlisten" || command == "emit";
-  }
-
-  std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
-    if (command == "listen") {
-      args::Reader r(args, "event.listen");
-      auto event = event_name(r);
-      auto handler = r.get<std::int64_t>("handler");
-      if (handler <= 0) r.fail("handler", "expected a callback id (a positive integer)");
-      return InvokeResult::ok(registry_->listen(ctx.caller.webview_label, std::move(event), handler));
-    }
-    if (command == "unlisten") {
-      args::Reader r(args, "event.unlisten");
-      auto event = event_name(r);
-      auto id = r.get<std::int64_t>("eventId");
-      if (!registry_->unlisten(ctx.caller.webview_label, event, id))
-        return InvokeResult::error(InvokeError::failed("no subscription " + std::to_string(id) + " to event `" + event +
-                                                       "` in this page"));
-      return InvokeResult::ok();
-    }
-    if (command == "emit") {
-      args::Reader r(args, "event.emit");
-      auto event = event_name(r);
-      registry_->emit(event, r.optional<Json>("payload").value_or(nullptr));
-      return InvokeResult::ok();
-    }
-    return std::nullopt;
-  }
+  std::span<const Command> commands() const override { return commands_; }
 
  private:
+  InvokeResult listen(const Json& args, const InvokeContext& ctx) {
+    args::Reader r(args, "event.listen");
+    auto event = event_name(r);
+    auto handler = r.get<std::int64_t>("handler");
+    if (handler <= 0) r.fail("handler", "expected a callback id (a positive integer)");
+    return InvokeResult::ok(registry_->listen(ctx.caller.webview_label, std::move(event), handler));
+  }
+
+  InvokeResult unlisten(const Json& args, const InvokeContext& ctx) {
+    args::Reader r(args, "event.unlisten");
+    auto event = event_name(r);
+    auto id = r.get<std::int64_t>("eventId");
+    if (!registry_->unlisten(ctx.caller.webview_label, event, id))
+      return InvokeResult::error(InvokeError::failed("no subscription " + std::to_string(id) + " to event `" + event +
+                                                     "` in this page"));
+    return InvokeResult::ok();
+  }
+
+  InvokeResult emit(const Json& args, const InvokeContext&) {
+    args::Reader r(args, "event.emit");
+    auto event = event_name(r);
+    registry_->emit(event, r.optional<Json>("payload").value_or(nullptr));
+    return InvokeResult::ok();
+  }
+
   static std::string event_name(const args::Reader& r) {
     auto event = r.get<std::string>("event");
     if (!is_valid_event_name(event))
@@ -50,6 +47,11 @@ class EventPlugin final : public Plugin {
   }
 
   std::shared_ptr<EventRegistry> registry_;
+  const Command commands_[3] = {
+      bind_command("listen", this, &EventPlugin::listen),
+      bind_command("unlisten", this, &EventPlugin::unlisten),
+      bind_command("emit", this, &EventPlugin::emit),
+  };
 };
 
 }  // namespace

@@ -84,10 +84,11 @@ InvokeResult Router::dispatch(std::string_view command, const Json& args, const 
       const auto rest = command.substr(dot + 1);
       for (const auto& plugin : plugins_) {
         if (plugin->name() != space) continue;
-        if (!plugin->has_command(rest)) break;
+        const Command* found = plugin->find(rest);
+        if (!found) break;
         if (!permissions_.admits(command, ctx.caller))
           return InvokeResult::error(InvokeError::not_allowed(command, ctx.caller.window_label, ctx.caller.origin));
-        answer = plugin->handle(rest, args, ctx);
+        answer = found->run(args, ctx);
         break;
       }
     }

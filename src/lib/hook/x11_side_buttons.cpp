@@ -10,7 +10,7 @@
 
 namespace velmoor {
 
-void XSideButtonWatcher::CloseDisplay::operator()(_XDisplay* display) const noexcept { XCloseDisplay(display); }
+void close_x_display(_XDisplay* display) { XCloseDisplay(display); }
 
 namespace {
 

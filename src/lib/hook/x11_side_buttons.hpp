@@ -2,13 +2,17 @@
 // Watches the raw button presses of the whole X display on a connection of its own
 // (XInput 2.2) and hands side-button presses to the hook procedure. Raw events do not
 // grab: every press still reaches the window under the pointer.
-#include <memory>
+#include <shell/unique_handle.hpp>
+
 #include <optional>
 #include <stop_token>
 
 struct _XDisplay;
 
 namespace velmoor {
+
+// XCloseDisplay, kept out of this header with Xlib's macros.
+void close_x_display(_XDisplay* display);
 
 class XSideButtonWatcher {
  public:
@@ -21,10 +25,7 @@ class XSideButtonWatcher {
   void run(std::stop_token stop);
 
  private:
-  struct CloseDisplay {
-    void operator()(_XDisplay* display) const noexcept;
-  };
-  using DisplayPtr = std::unique_ptr<_XDisplay, CloseDisplay>;
+  using DisplayPtr = shell::UniqueHandle<_XDisplay*, close_x_display>;
 
   XSideButtonWatcher(DisplayPtr display, int xi_opcode) : display_(std::move(display)), xi_opcode_(xi_opcode) {}
 

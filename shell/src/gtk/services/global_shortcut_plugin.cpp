@@ -43,26 +43,7 @@ constexpr unsigned chord_modifier_mask = ControlMask | Mod1Mask | ShiftMask | Mo
 class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global_shortcut"; }
-  bool has_command(std::string_view command) const override {
-    return command == "register" || command == "register_all" || command == "unregister" ||
-           command == "unregister_all" || command == "is_registered";
-  }
-
-  std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
-    if (command == "register" || command == "register_all") return register_chords(command, args, ctx);
-    if (command == "unregister") return unregister_chords(args);
-    if (command == "unregister_all") {
-      registrations_.clear();
-      return InvokeResult::ok();
-    }
-    if (command == "is_registered") {
-      args::Reader r(args, "global_shortcut.is_registered");
-      auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
-      if (!chord.is_ok()) return chord;
-      return InvokeResult::ok(find(chord_of(chord.value())) != registrations_.end());
-    }
-    return std::nullopt;
-  }
+  std::span<const Command> commands() const override { return commands_; }
 
   void stop() override {
     registrations_.clear();
@@ -110,9 +91,15 @@ class GlobalShortcutPlugin final : public Plugin {
     return InvokeResult::ok(Json::array({code, x_modifiers(acc.modifiers)}));
   }
 
+  // `register` and `register_all` do the same; only their names differ in errors.
+  Command registering(std::string_view command) {
+    return {command, [this, full = "global_shortcut." + std::string(command)](const Json& args, const InvokeContext& ctx) {
+              return register_chords(full, args, ctx);
+            }};
+  }
+
   InvokeResult register_chords(std::string_view command, const Json& args, const InvokeContext& ctx) {
-    const std::string full = "global_shortcut." + std::string(command);
-    args::Reader r(args, full);
+    args::Reader r(args, command);
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
     const int channel = r.get<int>("handler");
     if (channel <= 0) r.fail("handler", "expected a channel id (a positive integer)");
@@ -171,7 +158,19 @@ class GlobalShortcutPlugin final : public Plugin {
     return InvokeResult::ok();
   }
 
-  InvokeResult unregister_chords(const Json& args) {
+  InvokeResult unregister_all(const Json&, const InvokeContext&) {
+    registrations_.clear();
+    return InvokeResult::ok();
+  }
+
+  InvokeResult is_registered(const Json& args, const InvokeContext&) {
+    args::Reader r(args, "global_shortcut.is_registered");
+    auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
+    if (!chord.is_ok()) return chord;
+    return InvokeResult::ok(find(chord_of(chord.value())) != registrations_.end());
+  }
+
+  InvokeResult unregister_chords(const Json& args, const InvokeContext&) {
     args::Reader r(args, "global_shortcut.unregister");
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
     std::vector<Chord> chords;
@@ -221,6 +220,13 @@ class GlobalShortcutPlugin final : public Plugin {
   std::unique_ptr<EventFilter> filter_;  // installed with the first registration
   Registrations registrations_;
   std::int64_t next_id_ = 1;
+  const Command commands_[5] = {
+      registering("register"),
+      registering("register_all"),
+      bind_command("unregister", this, &GlobalShortcutPlugin::unregister_chords),
+      bind_command("unregister_all", this, &GlobalShortcutPlugin::unregister_all),
+      bind_command("is_registered", this, &GlobalShortcutPlugin::is_registered),
+  };
 };
 
 }  // namespace

@@ -11,11 +11,10 @@ namespace shell {
 
 namespace {
 
-std::optional<std::string> launch_default(const std::string& uri) {
-  GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
-  gtk::GErrorPtr error(raw);
-  return error ? std::string(error->message) : std::string("no handler");
+Expected<void> launch_default(const std::string& uri) {
+  gtk::GErrorPtr error;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.put())) return {};
+  return Unexpected(error ? error.get()->message : "no handler");
 }
 
 std::string file_uri(const std::string& path) {
@@ -29,34 +28,38 @@ class OpenerPlugin final : public Plugin {
   explicit OpenerPlugin(UrlLauncher launch) : launch_(std::move(launch)) {}
 
   std::string_view name() const override { return "opener"; }
-  bool has_command(std::string_view command) const override {
-    return command == "open_url" || command == "open_path" || command == "reveal_item_in_dir";
-  }
-
-  std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
-    if (command == "open_url") {
-      const auto url = args::get<std::string>(args, "url", "opener.open_url");
-      if (!ctx.permissions.url_scope().admits(url))
-        return InvokeResult::error(InvokeError::failed("opening \"" + url + "\" is not allowed by the URL scope"));
-      return launched(url);
-    }
-    if (command == "open_path") return launched(file_uri(args::get<std::string>(args, "path", "opener.open_path")));
-    if (command == "reveal_item_in_dir") {
-      const auto path = args::get<std::string>(args, "path", "opener.reveal_item_in_dir");
-      gtk::GChars folder(g_path_get_dirname(path.c_str()));
-      return launched(file_uri(folder.get()));
-    }
-    return std::nullopt;
-  }
+  std::span<const Command> commands() const override { return commands_; }
 
  private:
+  InvokeResult open_url(const Json& args, const InvokeContext& ctx) {
+    const auto url = args::get<std::string>(args, "url", "opener.open_url");
+    if (!ctx.permissions.url_scope().admits(url))
+      return InvokeResult::error(InvokeError::failed("opening \"" + url + "\" is not allowed by the URL scope"));
+    return launched(url);
+  }
+
+  InvokeResult open_path(const Json& args, const InvokeContext&) {
+    return launched(file_uri(args::get<std::string>(args, "path", "opener.open_path")));
+  }
+
+  InvokeResult reveal_item_in_dir(const Json& args, const InvokeContext&) {
+    const auto path = args::get<std::string>(args, "path", "opener.reveal_item_in_dir");
+    gtk::GChars folder(g_path_get_dirname(path.c_str()));
+    return launched(file_uri(folder.get()));
+  }
+
   InvokeResult launched(const std::string& uri) {
-    if (auto error = launch_(uri))
-      return InvokeResult::error(InvokeError::failed("cannot open \"" + uri + "\": " + *error));
+    if (auto done = launch_(uri); !done)
+      return InvokeResult::error(InvokeError::failed("cannot open \"" + uri + "\": " + done.error()));
     return InvokeResult::ok();
   }
 
   UrlLauncher launch_;
+  const Command commands_[3] = {
+      bind_command("open_url", this, &OpenerPlugin::open_url),
+      bind_command("open_path", this, &OpenerPlugin::open_path),
+      bind_command("reveal_item_in_dir", this, &OpenerPlugin::reveal_item_in_dir),
+  };
 };
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <string>
 #include <sys/types.h>
 
-namespace hook_test {
+namespace test_x11 {
 
 class Xvfb {
  public:
-  Xvfb();  // throws when the server does not come up
+  // `screen` as Xvfb takes it: width x height x depth. Throws when the server does
+  // not come up.
+  explicit Xvfb(const char* screen = "800x600x24");
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
   ~Xvfb();
@@ -18,4 +20,4 @@ class Xvfb {
   std::string display_;
 };
 
-}  // namespace hook_test
+}  // namespace test_x11

@@ -1,5 +1,6 @@
 // The opener hands on only what the URL scope admits, and says why it refuses;
 // a navigation to an outside address goes through it as the page's call would.
+// Its launcher records instead of starting a program.
 #include <shell/navigation.hpp>
 #include <shell/permissions.hpp>
 #include <shell/router.hpp>
@@ -13,10 +14,10 @@ using shell::Json;
 
 struct OpenerTest : ::testing::Test {
   std::vector<std::string> launched;
-  std::optional<std::string> launch_error;
+  shell::Expected<void> launch_result;
   std::shared_ptr<shell::Plugin> opener = shell::make_opener_plugin([this](const std::string& uri) {
     launched.push_back(uri);
-    return launch_error;
+    return launch_result;
   });
   shell::PermissionSet permissions;
   shell::Caller caller{"main", "main", shell::Origin::local};
@@ -25,7 +26,7 @@ struct OpenerTest : ::testing::Test {
 
   shell::InvokeResult open(const Json& args, std::string_view command = "open_url") {
     shell::InvokeContext ctx{caller, permissions, {}};
-    return *opener->handle(command, args, ctx);
+    return opener->find(command)->run(args, ctx);
   }
 };
 
@@ -38,7 +39,7 @@ TEST_F(OpenerTest, OpensHttpsAddressesAndRefusesOthersByName) {
 }
 
 TEST_F(OpenerTest, ReportsTheHandlersFailure) {
-  launch_error = "no application is registered for https";
+  launch_result = shell::Unexpected("no application is registered for https");
   auto r = open({{"url", "https://a.example/"}});
   ASSERT_FALSE(r.is_ok());
   EXPECT_EQ(r.error().message, "cannot open \"https://a.example/\": no application is registered for https");
@@ -48,7 +49,7 @@ TEST_F(OpenerTest, PathsBecomeFileAddresses) {
   EXPECT_TRUE(open({{"path", "/tmp/a b.txt"}}, "open_path").is_ok());
   EXPECT_TRUE(open({{"path", "/tmp/dir/file.txt"}}, "reveal_item_in_dir").is_ok());
   EXPECT_EQ(launched, (std::vector<std::string>{"file:///tmp/a%20b.txt", "file:///tmp/dir"}));
-  EXPECT_FALSE(opener->handle("open_everything", Json::object(), {caller, permissions, {}}));
+  EXPECT_EQ(opener->find("open_everything"), nullptr);
 }
 
 TEST_F(OpenerTest, OutsideNavigationsOpenOnlyWithTheOpenersGrantAndScope) {

@@ -1,9 +1,10 @@
-// Side buttons over a real web view on a private X server: the page gets mousedown and
-// mouseup with button 3 or 4 at the pointer, never a left-button press or a click.
+// The shell's side-button forwarding (shell/src/gtk/side_buttons.cpp) over a real web
+// view on a private X server: the page gets mousedown and mouseup with button 3 or 4
+// at the pointer, never a left-button press or a click.
 #include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) break it
 
 #include "gref.hpp"
-#include "hook_xvfb.hpp"
+#include "xvfb.hpp"
 #include "side_buttons.hpp"
 
 #include <gtk/gtk.h>
@@ -49,9 +50,6 @@ class Toplevel {
   GtkWidget* widget_;
 };
 
-struct CloseDisplay {
-  void operator()(Display* d) const { XCloseDisplay(d); }
-};
 
 // The pointer of the X server, driven as a user would through the XTest device.
 class Pointer {
@@ -70,7 +68,7 @@ class Pointer {
   }
 
  private:
-  std::unique_ptr<Display, CloseDisplay> display_;
+  shell::UniqueHandle<Display*, XCloseDisplay> display_;
 };
 
 constexpr const char* PAGE = R"(<!doctype html>
@@ -114,7 +112,7 @@ std::string wait_for_events(WebKitWebView* view, std::size_t count) {
 }
 
 TEST(ForwardSideButtons, ThePageGetsBackAndForwardPressesInsteadOfALeftClick) {
-  hook_test::Xvfb server;
+  test_x11::Xvfb server;
   setenv("DISPLAY", server.display().c_str(), 1);
   gdk_set_allowed_backends("x11");
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));

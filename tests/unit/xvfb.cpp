@@ -1,4 +1,4 @@
-#include "hook_xvfb.hpp"
+#include "xvfb.hpp"
 
 #include <csignal>
 #include <poll.h>
@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace hook_test {
+namespace test_x11 {
 
 namespace {
 
@@ -36,13 +36,13 @@ class Pipe {
 
 }  // namespace
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const char* screen) {
   Pipe ready;
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     const std::string fd = std::to_string(ready.write_end());
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -70,4 +70,4 @@ Xvfb::~Xvfb() {
   waitpid(pid_, nullptr, 0);
 }
 
-}  // namespace hook_test
+}  // namespace test_x11

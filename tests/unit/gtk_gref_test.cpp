@@ -1,11 +1,13 @@
-// The one owning handle for GObject references: adopt, ref and ref_sink each
-// end with exactly the references they should, and copies and moves keep count.
+// The owning handles of the GTK backend: for GObject references, adopt, ref and
+// ref_sink each end with exactly the references they should, and copies and moves
+// keep count; a boxed value is released once, however its handle ends.
 #include "gref.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using shell::gtk::GBytesPtr;
 using shell::gtk::GRef;
 
 struct Watch {
@@ -65,6 +67,28 @@ TEST(GRef, SelfAssignmentKeepsTheObject) {
   r = same;
   EXPECT_EQ(w.refs(), 1u);
   EXPECT_TRUE(r);
+}
+
+TEST(GBoxed, ReleasesItsValueOnceHoweverItsHandleEnds) {
+  int released = 0;
+  auto make = [&released] {
+    return g_bytes_new_with_free_func("x", 1, [](gpointer count) { ++*static_cast<int*>(count); }, &released);
+  };
+  {
+    GBytesPtr first(make());
+    GBytesPtr moved = std::move(first);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(released, 0);
+    moved = GBytesPtr(make());  // the first value goes
+    EXPECT_EQ(released, 1);
+    *moved.put() = make();  // as an out-parameter fills it: the second goes
+    EXPECT_EQ(released, 2);
+    GBytes* kept = GBytesPtr(make()).release();
+    EXPECT_EQ(released, 2);
+    g_bytes_unref(kept);
+    EXPECT_EQ(released, 3);
+  }
+  EXPECT_EQ(released, 4);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// The window operations' platform calls for a GTK window on X11. GTK counts
+// logical pixels (its scale factor is a whole number); the shared rules speak
+// physical ones: this multiplies and divides by the window's scale factor.
+#include "../window/native_window.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace shell::gtk {
+
+class NativeWindow final : public window::NativeWindow {
+ public:
+  // `window` must outlive this.
+  explicit NativeWindow(GtkWindow* window) : window_(window) {}
+
+  std::optional<window::Monitor> current_monitor() const override;
+  std::optional<window::Monitor> primary_monitor() const override;
+  std::vector<window::Monitor> monitors() const override;
+  double scale_factor() const override { return scale(); }
+
+  window::Size inner_size() const override;
+  window::Size outer_size() const override;
+  window::Point inner_position() const override;
+  window::Point outer_position() const override;
+
+  bool is_visible() const override { return gtk_widget_get_visible(widget()); }
+  bool is_decorated() const override { return gtk_window_get_decorated(window_); }
+  bool is_resizable() const override { return gtk_window_get_resizable(window_); }
+  bool is_focused() const override { return gtk_window_is_active(window_); }
+  bool is_maximized() const override { return gtk_window_is_maximized(window_); }
+  bool is_minimized() const override { return has_state(GDK_WINDOW_STATE_ICONIFIED); }
+  bool is_fullscreen() const override { return has_state(GDK_WINDOW_STATE_FULLSCREEN); }
+  bool is_above() const override { return has_state(GDK_WINDOW_STATE_ABOVE); }
+  std::string title() const override;
+
+  void set_size_limits(const window::SizeLimits& limits) override;
+  void resize(window::Size inner) override;
+  void move(window::Point outer) override;
+  void set_decorated(bool decorated) override { gtk_window_set_decorated(window_, decorated); }
+  void set_keep_above(bool above) override { gtk_window_set_keep_above(window_, above); }
+  void hide() override { gtk_widget_hide(widget()); }
+  void show() override { gtk_widget_show(widget()); }
+  void focus() override;
+  void set_title(const std::string& title) override { gtk_window_set_title(window_, title.c_str()); }
+
+  void close() override { gtk_window_close(window_); }
+  void set_minimized(bool minimized) override;
+  void set_maximized(bool maximized) override;
+  void set_fullscreen(bool fullscreen) override;
+  window::CursorChange set_cursor(std::string_view name) override;
+  std::string effects_unavailable() const override { return "window effects are not available on X11"; }
+
+ private:
+  GtkWidget* widget() const { return GTK_WIDGET(window_); }
+  GdkWindow* gdk() const { return gtk_widget_get_window(widget()); }  // null until realized
+  int scale() const { return std::max(1, gtk_widget_get_scale_factor(widget())); }
+  int physical(int logical) const { return logical * scale(); }
+  int logical(int physical) const;
+  bool has_state(GdkWindowState flag) const { return gdk() && (gdk_window_get_state(gdk()) & flag) != 0; }
+
+  GtkWindow* window_;
+};
+
+}  // namespace shell::gtk

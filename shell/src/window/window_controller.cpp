@@ -1,0 +1,82 @@
+#include "window_controller.hpp"
+
+#include "units.hpp"
+
+namespace shell::window {
+
+void Controller::set_size_constraints(const SizeConstraints& constraints) {
+  constraints_ = constraints;
+  apply_limits();
+}
+
+// Resizing is turned off by pinning the current size with the limits (min = max),
+// never with the toolkit's own switch: GTK's gtk_window_set_resizable(FALSE) snaps
+// the window back to its default size.
+void Controller::set_resizable(bool resizable) {
+  // A size asked for just before may not have reached the window yet.
+  if (!resizable) pin_ = requested_.value_or(to_logical(native_.inner_size(), native_.scale_factor()));
+  pinned_ = !resizable;
+  apply_limits();
+}
+
+bool Controller::is_resizable() const { return !pinned_ && native_.is_resizable(); }
+
+void Controller::set_size(Size inner) {
+  requested_ = inner;
+  if (pinned_) {
+    // Resizing is off: move the pin, or the limits would hold the old size.
+    pin_ = inner;
+    apply_limits();
+  }
+  native_.resize(to_physical(inner, native_.scale_factor()));
+}
+
+void Controller::set_always_on_top(bool above) {
+  keep_above_ = above;
+  native_.set_keep_above(above);
+}
+
+// The window manager places a window anew when it is shown again (it re-centres
+// it): keep where it was, and whether it was above the others, to give both back.
+void Controller::hide() {
+  if (!native_.is_visible()) return;
+  saved_position_ = native_.outer_position();
+  if (!keep_above_) keep_above_ = native_.is_above();
+  native_.hide();
+}
+
+void Controller::show() {
+  if (native_.is_visible()) return;
+  // Before mapping, so that the window manager maps it there, and again after,
+  // for a window manager that placed it anyway.
+  auto restore = [this] {
+    if (saved_position_) native_.move(*saved_position_);
+    if (keep_above_) native_.set_keep_above(*keep_above_);
+  };
+  restore();
+  native_.show();
+  restore();
+}
+
+void Controller::resized(Size inner) {
+  // A size the window system has granted ends the pending request.
+  if (requested_ && to_physical(*requested_, native_.scale_factor()) == inner) requested_.reset();
+}
+
+void Controller::apply_limits() {
+  const double scale = native_.scale_factor();
+  SizeLimits limits;
+  if (pinned_) {
+    limits.min = limits.max = to_physical(pin_, scale);
+  } else {
+    const auto& c = constraints_;
+    // A limit on one side only leaves the other side free.
+    if (c.min_width || c.min_height)
+      limits.min = to_physical(Size{c.min_width.value_or(1), c.min_height.value_or(1)}, scale);
+    if (c.max_width || c.max_height)
+      limits.max = to_physical(Size{c.max_width.value_or(coordinate_limit), c.max_height.value_or(coordinate_limit)}, scale);
+  }
+  native_.set_size_limits(limits);
+}
+
+}  // namespace shell::window

@@ -1,0 +1,55 @@
+#pragma once
+// One window's operations as the shell defines them, whatever the toolkit: the
+// size limits kept while resizing is off and given back when it is on again, the
+// size asked for until the window has it, and the position and keep-above given
+// back when a hidden window is shown. The toolkit's part is the NativeWindow.
+#include "native_window.hpp"
+
+#include <optional>
+
+namespace shell::window {
+
+// Minimum and maximum inner size, logical pixels; nothing means no limit.
+struct SizeConstraints {
+  std::optional<int> min_width, min_height, max_width, max_height;
+  friend bool operator==(const SizeConstraints&, const SizeConstraints&) = default;
+};
+
+class Controller {
+ public:
+  // `native` must outlive the controller.
+  explicit Controller(NativeWindow& native) : native_(native) {}
+  Controller(const Controller&) = delete;
+  Controller& operator=(const Controller&) = delete;
+
+  NativeWindow& native() const { return native_; }
+
+  // The limits of the configuration or of the page, logical pixels.
+  void set_size_constraints(const SizeConstraints& constraints);
+  // Off pins the current size; on gives the constraints back.
+  void set_resizable(bool resizable);
+  bool is_resizable() const;
+  // Logical pixels; moves the pin while resizing is off.
+  void set_size(Size inner);
+  void set_always_on_top(bool above);
+  // Hiding a hidden window or showing a visible one does nothing.
+  void hide();
+  void show();
+
+  // From the backend: the window system has given the window this inner size
+  // (physical pixels).
+  void resized(Size inner);
+
+ private:
+  void apply_limits();
+
+  NativeWindow& native_;
+  SizeConstraints constraints_;
+  bool pinned_ = false;                    // resizing off: min = max = pin_
+  Size pin_;                               // logical
+  std::optional<Size> requested_;          // logical; the last size asked for, until the window has it
+  std::optional<Point> saved_position_;    // physical; the frame's top-left before hiding
+  std::optional<bool> keep_above_;         // as last set, or as it was when hidden
+};
+
+}  // namespace shell::window

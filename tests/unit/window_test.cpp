@@ -1,0 +1,306 @@
+// The window operations' rules, through the "window" plugin as a page calls it,
+// over a NativeWindow that records what the backend is asked to do.
+#include "../../shell/src/window/units.hpp"
+#include "../../shell/src/window/window_plugin.hpp"
+
+#include <shell/permissions.hpp>
+#include <shell/router.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::Json;
+using namespace shell::window;
+
+std::string text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string text(Point p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string text(const std::optional<Size>& s) { return s ? text(*s) : "none"; }
+
+// A window as the backend would hold it, writing each change it is asked for
+// into `calls` ("resize 800x600", "limits min 640x800 max none", ...).
+class RecordedWindow final : public NativeWindow {
+ public:
+  double scale = 1;
+  Size inner{400, 300};
+  Point outer{10, 20};
+  bool visible = true, above = false, resizable = true;
+  std::vector<std::string> calls;
+
+  std::optional<Monitor> current_monitor() const override { return Monitor{"DP-1", {0, 0}, {2560, 1440}, scale}; }
+  std::optional<Monitor> primary_monitor() const override { return std::nullopt; }
+  std::vector<Monitor> monitors() const override { return {*current_monitor(), Monitor{{}, {-1920, 0}, {1920, 1080}, 1}}; }
+  double scale_factor() const override { return scale; }
+  Size inner_size() const override { return inner; }
+  Size outer_size() const override { return {inner.width + 2, inner.height + 30}; }
+  Point inner_position() const override { return {outer.x + 1, outer.y + 29}; }
+  Point outer_position() const override { return outer; }
+  bool is_visible() const override { return visible; }
+  bool is_decorated() const override { return true; }
+  bool is_resizable() const override { return resizable; }
+  bool is_focused() const override { return false; }
+  bool is_maximized() const override { return false; }
+  bool is_minimized() const override { return false; }
+  bool is_fullscreen() const override { return false; }
+  bool is_above() const override { return above; }
+  std::string title() const override { return "Board"; }
+
+  void set_size_limits(const SizeLimits& l) override { calls.push_back("limits min " + text(l.min) + " max " + text(l.max)); }
+  void resize(Size s) override { calls.push_back("resize " + text(s)); }
+  void move(Point p) override {
+    outer = p;
+    calls.push_back("move " + text(p));
+  }
+  void set_decorated(bool d) override { calls.push_back(std::string("decorated ") + (d ? "on" : "off")); }
+  void set_keep_above(bool a) override {
+    above = a;
+    calls.push_back(std::string("above ") + (a ? "on" : "off"));
+  }
+  void hide() override {
+    visible = false;
+    calls.push_back("hide");
+  }
+  void show() override {
+    visible = true;
+    calls.push_back("show");
+  }
+  void focus() override { calls.push_back("focus"); }
+  void set_title(const std::string& t) override { calls.push_back("title " + t); }
+  void close() override { calls.push_back("close"); }
+  void set_minimized(bool) override {}
+  void set_maximized(bool) override {}
+  void set_fullscreen(bool) override {}
+  CursorChange set_cursor(std::string_view name) override {
+    return name == "pointer" ? CursorChange::set : CursorChange::unknown_name;
+  }
+  std::string effects_unavailable() const override { return "no effects here"; }
+};
+
+struct WindowTest : ::testing::Test {
+  RecordedWindow native;
+  Controller controller{native};
+  std::shared_ptr<shell::Plugin> plugin =
+      make_window_plugin([this](std::string_view label) { return label == "main" ? &controller : nullptr; });
+  shell::PermissionSet permissions;
+  shell::Router router{permissions, {}};
+
+  WindowTest() {
+    router.add_plugin(plugin);
+    for (const auto& c : plugin->commands())
+      permissions.grant("window." + std::string(c.name), shell::Grant{{"main", "other"}, {}, shell::Origin::local});
+  }
+
+  shell::InvokeResult call(std::string_view command, const Json& args = Json::object(), const char* window = "main") {
+    const shell::Caller caller{window, window, shell::Origin::local};
+    return router.dispatch("window." + std::string(command), args, {caller, permissions, {}});
+  }
+  // The call's changes to the window, which it must accept.
+  std::vector<std::string> changes(std::string_view command, const Json& args) {
+    native.calls.clear();
+    const auto result = call(command, args);
+    EXPECT_TRUE(result.is_ok()) << command << " " << args.dump() << ": " << result.error().message;
+    return native.calls;
+  }
+  // The call's argument error, which must leave the window alone.
+  std::string refusal(std::string_view command, const Json& args) {
+    native.calls.clear();
+    const auto result = call(command, args);
+    EXPECT_TRUE(native.calls.empty()) << args.dump();
+    if (result.is_ok()) return "accepted";
+    EXPECT_EQ(result.error().kind, shell::InvokeError::Kind::invalid_args);
+    return result.error().message;
+  }
+};
+
+Json value(const char* unit, const char* a, double x, const char* b, double y) {
+  return {{"value", {{"unit", unit}, {a, x}, {b, y}}}};
+}
+
+TEST(WindowUnits, LogicalAndPhysicalPixelsAtWholeAndFractionalScales) {
+  struct Case {
+    double length;
+    Unit unit;
+    double scale;
+    int logical;   // what the rules keep
+    int physical;  // what the backend is handed for it
+  };
+  const Case cases[] = {
+      {800, Unit::logical, 1, 800, 800},       {800, Unit::physical, 1, 800, 800},
+      {800, Unit::logical, 2, 800, 1600},      {800, Unit::physical, 2, 400, 800},
+      {1001, Unit::physical, 2, 501, 1002},    {-301, Unit::physical, 2, -151, -302},
+      {800.4, Unit::logical, 2, 800, 1600},    {0.5, Unit::logical, 1, 1, 1},
+      {900, Unit::physical, 1.5, 600, 900},    {1001, Unit::physical, 1.5, 667, 1001},
+      {501, Unit::logical, 1.5, 501, 752},     {-100.4, Unit::logical, 1.5, -100, -150},
+      {-1920, Unit::physical, 1.5, -1280, -1920},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.unit == Unit::physical ? " physical" : " logical") + " at " +
+                 std::to_string(c.scale));
+    EXPECT_EQ(to_logical(c.length, c.unit, c.scale), c.logical);
+    EXPECT_EQ(to_physical(c.logical, c.scale), c.physical);
+  }
+  EXPECT_EQ(to_logical(Size{1920, 1081}, 2), (Size{960, 541}));
+}
+
+TEST_F(WindowTest, SetPositionConvertsToWholeLogicalPixelsAndTakesNegatives) {
+  struct Case {
+    double scale;
+    Json args;
+    const char* move;
+  };
+  const Case cases[] = {
+      {1, value("logical", "x", -1280, "y", -5), "move -1280,-5"},
+      {1, value("physical", "x", -32767, "y", 32767), "move -32767,32767"},
+      {2, value("physical", "x", -301, "y", -5), "move -302,-6"},
+      {2, value("logical", "x", -301, "y", 0), "move -602,0"},
+      {1.5, value("physical", "x", -1920, "y", 100), "move -1920,101"},
+      {1.5, value("logical", "x", -100.4, "y", 0.4), "move -150,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump() + " at " + std::to_string(c.scale));
+    native.scale = c.scale;
+    EXPECT_EQ(changes("set_position", c.args), std::vector<std::string>{c.move});
+  }
+}
+
+TEST_F(WindowTest, SetSizeAndPositionRefuseOutOfRangeAndMalformedValues) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"set_size", value("logical", "width", 0, "height", 10),
+       "invalid args `value.width` for command `window.set_size`: expected a size from 1 to 32767 pixels"},
+      {"set_size", value("physical", "width", 10, "height", 32768),
+       "invalid args `value.height` for command `window.set_size`: expected a size from 1 to 32767 pixels"},
+      {"set_size", value("physical", "width", -5, "height", 10),
+       "invalid args `value.width` for command `window.set_size`: expected a size from 1 to 32767 pixels"},
+      {"set_size", value("inches", "width", 10, "height", 10),
+       "invalid args `value.unit` for command `window.set_size`: expected \"physical\" or \"logical\", got \"inches\""},
+      {"set_size", {{"value", {{"unit", "logical"}, {"width", 10}}}},
+       "invalid args `value.height` for command `window.set_size`: missing required key"},
+      {"set_position", value("logical", "x", -32768, "y", 0),
+       "invalid args `value.x` for command `window.set_position`: expected a coordinate from -32767 to 32767 pixels"},
+      {"set_position", value("physical", "x", 0, "y", 40000),
+       "invalid args `value.y` for command `window.set_position`: expected a coordinate from -32767 to 32767 pixels"},
+      {"set_position", {{"value", 3}}, "invalid args `value` for command `window.set_position`: expected an object, got an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    EXPECT_EQ(refusal(c.command, c.args), c.error);
+  }
+}
+
+TEST_F(WindowTest, SetSizeKeepsAtLeastOneLogicalPixelAndRoundsAtTheScale) {
+  struct Case {
+    double scale;
+    Json args;
+    const char* resize;
+  };
+  const Case cases[] = {
+      {1, value("logical", "width", 1, "height", 32767), "resize 1x32767"},
+      {2, value("physical", "width", 1, "height", 1001), "resize 2x1002"},
+      {3, value("physical", "width", 1, "height", 3), "resize 3x3"},  // a third of a pixel is still one
+      {1.5, value("physical", "width", 1001, "height", 900), "resize 1001x900"},
+      {1.5, value("logical", "width", 501, "height", 400), "resize 752x600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump() + " at " + std::to_string(c.scale));
+    native.scale = c.scale;
+    EXPECT_EQ(changes("set_size", c.args), std::vector<std::string>{c.resize});
+  }
+}
+
+TEST_F(WindowTest, ConstraintsAreLogicalAndAllNullClearsTheLimits) {
+  native.scale = 2;
+  EXPECT_EQ(changes("set_size_constraints",
+                    {{"constraints", {{"minWidth", 320}, {"minHeight", nullptr}, {"maxWidth", 1000.4}, {"maxHeight", nullptr}}}}),
+            std::vector<std::string>{"limits min 640x2 max 2000x65534"});
+  EXPECT_EQ(changes("set_size_constraints",
+                    {{"constraints", {{"minWidth", nullptr}, {"minHeight", nullptr}, {"maxWidth", nullptr}, {"maxHeight", nullptr}}}}),
+            std::vector<std::string>{"limits min none max none"});
+  EXPECT_EQ(changes("set_size_constraints", {{"constraints", Json::object()}}),
+            std::vector<std::string>{"limits min none max none"});
+  EXPECT_EQ(refusal("set_size_constraints", {{"constraints", {{"minWidth", -1}}}}),
+            "invalid args `constraints.minWidth` for command `window.set_size_constraints`: "
+            "expected a size from 0 to 32767 logical pixels");
+}
+
+TEST_F(WindowTest, ResizingOffPinsTheSizeAndOnGivesTheLimitsBack) {
+  native.scale = 2;
+  native.inner = {800, 1200};  // physical
+  controller.set_size_constraints({320, 400, std::nullopt, std::nullopt});  // as the configuration sets them
+  EXPECT_EQ(changes("set_resizable", {{"value", false}}), std::vector<std::string>{"limits min 800x1200 max 800x1200"});
+  EXPECT_EQ(call("is_resizable").value(), false);
+  // A size asked for while resizing is off moves the pin with it.
+  EXPECT_EQ(changes("set_size", value("logical", "width", 500, "height", 700)),
+            (std::vector<std::string>{"limits min 1000x1400 max 1000x1400", "resize 1000x1400"}));
+  EXPECT_EQ(changes("set_resizable", {{"value", true}}), std::vector<std::string>{"limits min 640x800 max none"});
+  EXPECT_EQ(call("is_resizable").value(), true);
+  native.resizable = false;  // the configuration's own flag
+  EXPECT_EQ(call("is_resizable").value(), false);
+}
+
+TEST_F(WindowTest, ResizingOffPinsASizeAskedForUntilTheWindowHasIt) {
+  changes("set_size", value("physical", "width", 600, "height", 500));
+  // Not granted yet: the window still has its old size.
+  EXPECT_EQ(changes("set_resizable", {{"value", false}}), std::vector<std::string>{"limits min 600x500 max 600x500"});
+  changes("set_resizable", {{"value", true}});
+  controller.resized({600, 500});  // granted
+  native.inner = {640, 480};       // then the user resized it
+  EXPECT_EQ(changes("set_resizable", {{"value", false}}), std::vector<std::string>{"limits min 640x480 max 640x480"});
+}
+
+TEST_F(WindowTest, ShowGivesBackThePositionAndKeepAboveOfBeforeHide) {
+  native.above = true;  // from the configuration
+  EXPECT_EQ(changes("hide", Json::object()), std::vector<std::string>{"hide"});
+  EXPECT_EQ(changes("hide", Json::object()), std::vector<std::string>{});  // already hidden
+  native.outer = {0, 0};  // the window manager would place it anew
+  native.above = false;
+  EXPECT_EQ(changes("show", Json::object()),
+            (std::vector<std::string>{"move 10,20", "above on", "show", "move 10,20", "above on"}));
+  EXPECT_EQ(changes("show", Json::object()), std::vector<std::string>{});  // already shown
+
+  // Keep-above as the page last set it wins over what the window had.
+  changes("set_always_on_top", {{"value", false}});
+  changes("hide", Json::object());
+  EXPECT_EQ(changes("show", Json::object()),
+            (std::vector<std::string>{"move 10,20", "above off", "show", "move 10,20", "above off"}));
+}
+
+TEST_F(WindowTest, AnswersInPhysicalPixels) {
+  native.scale = 2;
+  EXPECT_EQ(call("scale_factor").value(), Json(2));
+  EXPECT_TRUE(call("scale_factor").value().is_number_integer());
+  EXPECT_EQ(call("inner_size").value(), (Json{{"width", 400}, {"height", 300}}));
+  EXPECT_EQ(call("outer_position").value(), (Json{{"x", 10}, {"y", 20}}));
+  EXPECT_EQ(call("current_monitor").value(),
+            (Json{{"name", "DP-1"}, {"position", {{"x", 0}, {"y", 0}}}, {"size", {{"width", 2560}, {"height", 1440}}},
+                  {"scaleFactor", 2}}));
+  EXPECT_EQ(call("primary_monitor").value(), nullptr);
+  EXPECT_EQ(call("available_monitors").value()[1]["position"], (Json{{"x", -1920}, {"y", 0}}));
+  EXPECT_EQ(call("available_monitors").value()[1]["name"], nullptr);
+  native.scale = 1.5;
+  EXPECT_EQ(call("scale_factor").value(), Json(1.5));
+  EXPECT_EQ(call("current_monitor").value()["scaleFactor"], Json(1.5));
+}
+
+TEST_F(WindowTest, OperationsThatCannotBeDoneSayWhy) {
+  auto error = [](const shell::InvokeResult& r) { return r.is_ok() ? std::string("accepted") : r.error().message; };
+  EXPECT_EQ(error(call("title", Json::object(), "other")), "window `other` does not exist");
+  native.visible = false;
+  EXPECT_EQ(error(call("set_focus")), "window `main` is hidden: show it before focusing it");
+  native.visible = true;
+  EXPECT_EQ(changes("set_focus", Json::object()), std::vector<std::string>{"focus"});
+  EXPECT_EQ(error(call("set_cursor_icon", {{"value", "teapot"}})),
+            "invalid args `value` for command `window.set_cursor_icon`: no cursor named \"teapot\"");
+  EXPECT_TRUE(call("set_cursor_icon", {{"value", "pointer"}}).is_ok());
+  EXPECT_EQ(error(call("set_effects", {{"value", Json::object()}})), "no effects here");
+  EXPECT_EQ(error(call("set_everything")), "command `window.set_everything` not found");
+}
+
+}  // namespace
