@@ -8,7 +8,7 @@
 // window's state once shown.
 #include "win32/main_thread.hpp"
 #include "win32/window.hpp"
-#include "win32/window_service.hpp"
+#include "window/window_plugin.hpp"
 
 #include "config.hpp"
 #include "permissions.hpp"
@@ -66,12 +66,18 @@ int main() {
   auto queue = std::make_shared<shell::win32::MainThreadQueue>();
   shell::win32::Window::Events events;
   events.destroyed = [] { PostQuitMessage(0); };
+  shell::window::Controller* rules = nullptr;
+  events.resized = [&rules](shell::window::Size inner) {
+    if (rules) rules->resized(inner);
+  };
   shell::win32::Window window(main_config, L"com.kestrava.overlay.window", std::move(events));
-  shell::win32::configure_window_service(window, main_config);
+  shell::window::Controller controller(window);
+  rules = &controller;
+  controller.set_size_constraints({main_config.min_size->width, main_config.min_size->height, std::nullopt, std::nullopt});
 
   shell::Router router(permissions, [](std::string_view, const Json&) { return std::nullopt; });
-  router.add_plugin(shell::win32::make_window_service([&](std::string_view label) -> shell::window::NativeWindow* {
-    return label == window.label() && window.alive() ? &window : nullptr;
+  router.add_plugin(shell::window::make_window_plugin([&](std::string_view label) -> shell::window::Controller* {
+    return label == window.label() && window.alive() ? &controller : nullptr;
   }));
   const shell::Caller caller{"main", "main", shell::Origin::local};
   router.add_plugin(shell::make_global_shortcut_plugin());

@@ -10,7 +10,7 @@
 #include "win32/web_environment.hpp"
 #include "win32/web_view.hpp"
 #include "win32/wide.hpp"
-#include "win32/window_service.hpp"
+#include "window/window_plugin.hpp"
 
 #include "command_table.hpp"
 #include "context.hpp"
@@ -274,9 +274,9 @@ int main() {
   }
   std::vector<std::string> opened;
   shell::Builder::Parts parts;
-  parts.plugins.push_back(shell::make_opener_plugin([&opened](const std::string& url) -> std::optional<std::string> {
+  parts.plugins.push_back(shell::make_opener_plugin([&opened](const std::string& url) -> shell::Expected<void> {
     opened.push_back(url);
-    return std::nullopt;
+    return {};
   }));
   parts.commands = velmoor::host_command_table();
 
@@ -290,7 +290,8 @@ int main() {
 
   shell::win32::WebView* web_view = nullptr;
   auto bridge = shell::win32::make_page_bridge(
-      *context, parts, shell::win32::make_window_service([](std::string_view) { return nullptr; }),
+      *context, parts,
+      shell::window::make_window_plugin([](std::string_view) -> shell::window::Controller* { return nullptr; }),
       [&web_view](std::string_view, std::string script) {
         if (web_view) web_view->run_script(script);
       });

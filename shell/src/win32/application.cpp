@@ -10,7 +10,7 @@
 #include "webview2_loader.hpp"
 #include "wide.hpp"
 #include "window.hpp"
-#include "window_service.hpp"
+#include "../window/window_plugin.hpp"
 
 #include <objbase.h>
 
@@ -56,13 +56,21 @@ class ComApartment {
   HRESULT result_;
 };
 
-// One window of the configuration with its web view.
+// One window of the configuration with the rules of its operations and its web view.
 struct Host {
   std::unique_ptr<Window> window;
+  std::unique_ptr<window::Controller> controller;
   std::unique_ptr<WebView> view;
   std::string url;
   bool transparent = false;
 };
+
+window::SizeConstraints configured_limits(const WindowConfig& config) {
+  window::SizeConstraints limits;
+  if (config.min_size) limits.min_width = config.min_size->width, limits.min_height = config.min_size->height;
+  if (config.max_size) limits.max_width = config.max_size->width, limits.max_height = config.max_size->height;
+  return limits;
+}
 
 class Win32Application final : public App {
  public:
@@ -74,9 +82,9 @@ class Win32Application final : public App {
         core_(std::make_shared<QueueCore>(queue_)) {
     bridge_ = make_page_bridge(
         context_, parts_,
-        make_window_service([this](std::string_view label) -> window::NativeWindow* {
+        window::make_window_plugin([this](std::string_view label) -> window::Controller* {
           for (auto& h : hosts_)
-            if (h->window->label() == label && h->window->alive()) return h->window.get();
+            if (h->window->label() == label && h->window->alive()) return h->controller.get();
           return nullptr;
         }),
         [this](std::string_view label, std::string script) {
@@ -98,21 +106,22 @@ class Win32Application final : public App {
 
   void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
 
-  std::optional<std::string> run() {
+  Expected<void> run() {
     for (const WindowConfig& config : context_.config.windows)
       if (config.create_at_start) create_window(config);
-    if (hosts_.empty()) return "the configuration creates no window at start";
+    if (hosts_.empty()) return Unexpected("the configuration creates no window at start");
 
     environment_ = std::make_unique<WebEnvironment>(
         *loader_, context_.config.identity,
         [this](HRESULT result, ComPtr<ICoreWebView2Environment> environment) { environment_ready(result, environment); });
-    if (FAILED(environment_->started())) return "cannot start the WebView2 environment (" + hex(environment_->started()) + ")";
+    if (FAILED(environment_->started()))
+      return Unexpected("cannot start the WebView2 environment (" + hex(environment_->started()) + ")");
 
     bridge_->start(handle());
     // The setup hook runs from the loop, once it is turning.
     queue_->post([this] {
       if (parts_.setup) {
-        if (auto error = parts_.setup(*this)) fail("setup failed: " + *error);
+        if (auto done = parts_.setup(*this); !done) fail("setup failed: " + done.error());
       }
     });
     MSG message;
@@ -121,7 +130,8 @@ class Win32Application final : public App {
       DispatchMessageW(&message);
     }
     bridge_->stop();
-    return std::move(error_);
+    if (error_) return Unexpected(*error_);
+    return {};
   }
 
  private:
@@ -137,7 +147,8 @@ class Win32Application final : public App {
     h->url = asset_url(config.url);
     h->transparent = config.transparent;
     Window::Events events;
-    events.resized = [h](window::Size) {
+    events.resized = [h](window::Size inner) {
+      if (h->controller) h->controller->resized(inner);
       if (h->view) h->view->fit(h->window->hwnd());
     };
     events.focused = [h] {
@@ -148,7 +159,10 @@ class Win32Application final : public App {
       on_window_gone();
     };
     h->window = std::make_unique<Window>(config, widen(context_.config.identity.identifier) + L".window", std::move(events));
-    configure_window_service(*h->window, config);
+    h->controller = std::make_unique<window::Controller>(*h->window);
+    // Through the controller, which keeps the limits so that turning resizing off and
+    // on again gives them back.
+    h->controller->set_size_constraints(configured_limits(config));
     h->window->present(config);
     hosts_.push_back(std::move(host));
   }
@@ -196,7 +210,7 @@ bool QueueCore::emit(std::string_view event, Json payload) {
 
 }  // namespace
 
-std::optional<std::string> run_application(Builder::Parts parts, Context context) {
+Expected<void> run_application(Builder::Parts parts, Context context) {
   ensure_per_monitor_dpi_awareness();
   const std::string& product = context.config.identity.product_name;
   auto loaded = WebView2Loader::open(product);
@@ -204,10 +218,10 @@ std::optional<std::string> run_application(Builder::Parts parts, Context context
     // A GUI program has no console: the user learns what is missing from this box,
     // a caller that redirected standard error from the returned line.
     MessageBoxW(nullptr, problem->dialog.c_str(), widen(product).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-    return problem->line;
+    return Unexpected(problem->line);
   }
   ComApartment com;
-  if (FAILED(com.result())) return "cannot initialise COM for the web view";
+  if (FAILED(com.result())) return Unexpected("cannot initialise COM for the web view");
   Win32Application app(std::move(parts), std::move(context), std::move(std::get<0>(loaded)));
   return app.run();
 }

@@ -1,11 +1,11 @@
 #include "window.hpp"
 
+#include "../window/units.hpp"
 #include "monitors.hpp"
 #include "wide.hpp"
 
 #include <dwmapi.h>
 
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -48,8 +48,6 @@ void let_desktop_show_through(HWND hwnd) {
   DeleteObject(nothing);
 }
 
-int scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
-
 const wchar_t* cursor_named(std::string_view name) {
   static const std::pair<std::string_view, const wchar_t*> cursors[] = {
       {"default", IDC_ARROW},    {"pointer", IDC_HAND},       {"text", IDC_IBEAM},       {"wait", IDC_WAIT},
@@ -77,10 +75,7 @@ Window::Window(const WindowConfig& config, const std::wstring& class_name, Event
   if (config.transparent) let_desktop_show_through(hwnd_);
   if (config.icon) set_icon(*config.icon);
 
-  const double scale = scale_factor();
-  if (config.min_size) limits_.min = window::Size{scaled(config.min_size->width, scale), scaled(config.min_size->height, scale)};
-  if (config.max_size) limits_.max = window::Size{scaled(config.max_size->width, scale), scaled(config.max_size->height, scale)};
-  resize({scaled(config.inner_size.width, scale), scaled(config.inner_size.height, scale)});
+  resize(window::to_physical(window::Size{config.inner_size.width, config.inner_size.height}, scale_factor()));
 }
 
 Window::~Window() {

@@ -21,9 +21,10 @@ class Window final : public window::NativeWindow {
     std::function<void()> destroyed;                  // closed by the user, the system or close()
   };
 
-  // Creates the window hidden, at the configured inner size for the monitor it lands on.
-  // `class_name` names its window class (e.g. the application identifier). Throws
-  // std::runtime_error when the system refuses the window.
+  // Creates the window hidden, at the configured inner size for the monitor it lands on;
+  // its size limits are the controller's to set. `class_name` names its window class
+  // (e.g. the application identifier). Throws std::runtime_error when the system
+  // refuses the window.
   Window(const WindowConfig& config, const std::wstring& class_name, Events events);
   ~Window() override;
 

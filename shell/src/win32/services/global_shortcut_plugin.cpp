@@ -6,7 +6,7 @@
 #include "virtual_key.hpp"
 
 #include <shell/args.hpp>
-#include <shell/plugin.hpp>
+#include <shell/services.hpp>
 
 #include <windows.h>
 
@@ -123,25 +123,7 @@ class HotKey {
 class GlobalShortcutPlugin final : public Plugin {
  public:
   std::string_view name() const override { return "global_shortcut"; }
-  bool has_command(std::string_view command) const override {
-    return command == "register" || command == "register_all" || command == "unregister" ||
-           command == "unregister_all" || command == "is_registered";
-  }
-
-  std::optional<InvokeResult> handle(std::string_view command, const Json& args, const InvokeContext& ctx) override {
-    if (command == "register" || command == "register_all") return register_chords(command, args, ctx);
-    if (command == "unregister") return unregister_chords(args);
-    if (command == "unregister_all") {
-      registrations_.clear();
-      return InvokeResult::ok();
-    }
-    if (command == "is_registered") {
-      args::Reader r(args, "global_shortcut.is_registered");
-      const Chord chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
-      return InvokeResult::ok(find(chord) != registrations_.end());
-    }
-    return std::nullopt;
-  }
+  std::span<const Command> commands() const override { return commands_; }
 
   void stop() override {
     registrations_.clear();
@@ -179,40 +161,74 @@ class GlobalShortcutPlugin final : public Plugin {
     return "accelerator \"" + text + "\" cannot be registered: " + why;
   }
 
-  InvokeResult register_chords(std::string_view command, const Json& args, const InvokeContext& ctx) {
-    const std::string full = "global_shortcut." + std::string(command);
-    args::Reader r(args, full);
+  // `register` and `register_all` do the same; only their names differ in errors.
+  Command registering(std::string_view command) {
+    return {command, [this, full = "global_shortcut." + std::string(command)](const Json& args, const InvokeContext& ctx) {
+              return register_chords(full, args, ctx);
+            }};
+  }
+
+  InvokeResult is_registered(const Json& args, const InvokeContext&) {
+    args::Reader r(args, "global_shortcut.is_registered");
+    const Chord chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
+    return InvokeResult::ok(find(chord) != registrations_.end());
+  }
+
+  InvokeResult unregister_all(const Json&, const InvokeContext&) {
+    registrations_.clear();
+    return InvokeResult::ok();
+  }
+
+  InvokeResult register_chords(const std::string& command, const Json& args, const InvokeContext& ctx) {
+    args::Reader r(args, command);
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
     const int channel = r.get<int>("handler");
     if (channel <= 0) r.fail("handler", "expected a channel id (a positive integer)");
-    std::vector<Chord> chords;
-    for (const auto& text : texts) chords.push_back(resolve(r, "shortcuts", text));
+
+    // All or nothing, whatever the list: first the whole list is checked, then the
+    // new chords are registered, and only once every one holds is anything recorded.
+    struct Entry {
+      const std::string& text;
+      Chord chord;
+      Registration* held;  // this chord's registration before the call, if any
+    };
+    std::vector<Entry> entries;
+    for (const auto& text : texts) {
+      const Chord chord = resolve(r, "shortcuts", text);
+      for (const auto& e : entries)
+        if (e.chord == chord)
+          r.fail("shortcuts", "accelerator \"" + text + "\" gives the same key chord as \"" + e.text + "\"");
+      auto held = find(chord);
+      entries.push_back({text, chord, held == registrations_.end() ? nullptr : held->get()});
+    }
 
     if (!window_) window_ = std::make_unique<HotkeyWindow>([this](UINT message, WPARAM wparam) { on_message(message, wparam); });
+    Registrations fresh;  // a refused chord gives back the ones this call registered
+    for (const auto& e : entries) {
+      if (e.held) continue;
+      auto hotkey = HotKey::acquire(window_->get(), next_hotkey_id_++, e.chord);
+      if (auto* error = std::get_if<DWORD>(&hotkey)) return InvokeResult::error(InvokeError::failed(refusal(e.text, *error)));
+      fresh.push_back(std::make_unique<Registration>(Registration{e.text, next_id_++, std::move(std::get<0>(hotkey)), nullptr, false}));
+    }
+
     auto send = ctx.send_to_channel;
     auto reporter = [send, channel](Json payload) {
       if (send) send(channel, std::move(payload));
     };
-    // All or nothing: a refused chord releases the ones this call registered.
-    Registrations fresh;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      auto existing = find(chords[i]);
-      if (existing != registrations_.end()) {
-        // Registering a held chord again moves its reports to the new channel.
-        (*existing)->text = texts[i];
-        (*existing)->report = reporter;
-        continue;
-      }
-      auto hotkey = HotKey::acquire(window_->get(), next_hotkey_id_++, chords[i]);
-      if (auto* error = std::get_if<DWORD>(&hotkey)) return InvokeResult::error(InvokeError::failed(refusal(texts[i], *error)));
-      fresh.push_back(std::make_unique<Registration>(
-          Registration{texts[i], next_id_++, std::move(std::get<0>(hotkey)), reporter, false}));
+    // Registering a held chord again moves its reports to the new channel.
+    for (const auto& e : entries) {
+      if (!e.held) continue;
+      e.held->text = e.text;
+      e.held->report = reporter;
     }
-    for (auto& reg : fresh) registrations_.push_back(std::move(reg));
+    for (auto& reg : fresh) {
+      reg->report = reporter;
+      registrations_.push_back(std::move(reg));
+    }
     return InvokeResult::ok();
   }
 
-  InvokeResult unregister_chords(const Json& args) {
+  InvokeResult unregister_chords(const Json& args, const InvokeContext&) {
     args::Reader r(args, "global_shortcut.unregister");
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
     std::vector<Chord> chords;
@@ -267,6 +283,13 @@ class GlobalShortcutPlugin final : public Plugin {
   Registrations registrations_;
   std::int64_t next_id_ = 1;
   int next_hotkey_id_ = 1;
+  const Command commands_[5] = {
+      registering("register"),
+      registering("register_all"),
+      bind_command("unregister", this, &GlobalShortcutPlugin::unregister_chords),
+      bind_command("unregister_all", this, &GlobalShortcutPlugin::unregister_all),
+      bind_command("is_registered", this, &GlobalShortcutPlugin::is_registered),
+  };
 };
 
 }  // namespace
