@@ -4,7 +4,7 @@
 # test's.
 # usage: run_program.sh WINDOWS_BUILD PROGRAM [ARGS...]
 set -euo pipefail
-build=$1 program=$2
+build=$(realpath "$1") program=$2
 shift 2
 if [ -z "${VELMOOR_ON_XVFB:-}" ]; then
   VELMOOR_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$build" "$program" "$@"
@@ -14,6 +14,6 @@ export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
 unset WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 # Started first and detached from our output, or the runner waits for the server's pipes.
-wineserver -p >/dev/null 2>&1 </dev/null
+wineserver -p >/dev/null 2>&1 </dev/null || true  # one may be up already
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wine "$build/$program" "$@"
