@@ -60,6 +60,10 @@ class WindowTestCase(unittest.TestCase):
         """The client window's place and size as X sees it."""
         return self.display.window_info(self.wid)
 
+    def x_box(self):
+        info = self.x_geometry()
+        return info["x"], info["y"], info["width"], info["height"]
+
     def assert_win32(self, **expected):
         state = self.driver.win32()
         for key, value in expected.items():
@@ -129,12 +133,16 @@ class ConfiguredWindow(WindowTestCase):
         self.assert_win32(visible=True, client={"width": 420, "height": 560})
 
     def test_overlay_form_and_back(self):
-        before = self.driver.win32()["outer"]
+        self.assertIsNone(self.driver.call("window.set_position", **at(200, 150)))
         monitor = self.enter_overlay()
-        self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, outer={"x": 0, "y": 0, "width": WIDTH, "height": HEIGHT},
-                          caption=False, popup=True, sizingBorder=False, topmost=True)
-        info = self.x_geometry()
-        self.assertEqual((info["x"], info["y"], info["width"], info["height"]), (0, 0, WIDTH, HEIGHT))
+        self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, caption=False, popup=True, sizingBorder=False,
+                          topmost=True)
+        overlay = {"x": 0, "y": 0, "width": WIDTH, "height": HEIGHT}
+        harness.wait_until(lambda: self.driver.win32()["outer"] == overlay, timeout=10,
+                           what=f"the window over the whole monitor, not {self.driver.win32()['outer']}")
+        # The X side follows when the window manager has placed it.
+        harness.wait_until(lambda: self.x_box() == (0, 0, WIDTH, HEIGHT), timeout=20,
+                           what=f"the X window at 0,0 {WIDTH}x{HEIGHT}, not {self.x_box()}")
         self.assertIn("_NET_WM_STATE_ABOVE", self.display.net_wm_state(self.wid))
         self.assertIsNone(self.driver.call("window.set_size_constraints", **NO_LIMITS))
 
@@ -146,10 +154,9 @@ class ConfiguredWindow(WindowTestCase):
         state = self.assert_win32(client={"width": 420, "height": 560}, caption=True, sizingBorder=True, topmost=True)
         # Placed where the overlay put it, at the monitor's corner; no minimum any more.
         self.assertEqual((state["outer"]["x"], state["outer"]["y"]), (monitor["position"]["x"], monitor["position"]["y"]))
-        self.assertNotEqual(before, state["outer"])
         self.assertLess(state["minClient"]["width"], 320)
-        info = self.x_geometry()
-        self.assertEqual((info["width"], info["height"]), (420, 560))
+        harness.wait_until(lambda: self.x_box()[2:] == (420, 560), timeout=20,
+                           what=f"the X window at 420x560, not {self.x_box()}")
 
     def test_hide_and_show_keep_place_and_stacking(self):
         self.assertIsNone(self.driver.call("window.set_position", **at(200, 150)))
