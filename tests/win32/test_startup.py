@@ -22,6 +22,7 @@ DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
 
 class StartupWithoutWebView(unittest.TestCase):
     def setUp(self):
+        os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
         self.display = harness.VirtualDisplay(log_dir=harness.ARTIFACTS)
         self.display.start()
         self.addCleanup(self.display.stop)

@@ -36,6 +36,7 @@ class WindowTestCase(unittest.TestCase):
     scale_dpi = None  # LogPixels for the prefix, None for the default 96
 
     def setUp(self):
+        os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
         self.display = harness.VirtualDisplay(WIDTH, HEIGHT, log_dir=harness.ARTIFACTS)
         self.display.start()
         self.addCleanup(self.display.stop)
