@@ -274,7 +274,9 @@ def write_png(path, width, height, rgb):
 
 
 class UserDirs:
-    """Private XDG data, config, cache and runtime folders: a fresh user."""
+    """Private XDG data, config, cache and runtime folders: a fresh user. The runtime
+    folder holds the host's one-instance lock, so hosts of tests that run side by
+    side do not take each other for a running instance."""
 
     def __init__(self, root):
         self.root = root

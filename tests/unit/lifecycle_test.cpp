@@ -1,17 +1,26 @@
 // The application's lifecycle rules that need no toolkit: when a crashed page is
-// loaded again.
+// loaded again, and one running instance per user.
+#include "instance_guard.hpp"
 #include "reload_backoff.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
 using shell::ReloadBackoff;
+namespace instance = shell::instance;
 
 // ---- reloading a crashed page
 
@@ -48,6 +57,181 @@ TEST(ReloadBackoff, WaitsLongerAfterEachCrashAndGivesUpWhenTheyKeepComing) {
 TEST(ReloadBackoff, SaysWhyItGaveUp) {
   EXPECT_EQ(ReloadBackoff().reason(), "the web process ended 4 times within 60 s");
   EXPECT_EQ(ReloadBackoff({.max_reloads = 1, .window = 10s}).reason(), "the web process ended 2 times within 10 s");
+}
+
+// ---- one running instance
+
+constexpr const char* app_id = "com.example.lifecycle";
+using Claimed = std::variant<instance::Guard, instance::Activated, std::string>;
+
+struct InstanceGuardTest : ::testing::Test {
+  std::filesystem::path folder;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/lifecycle-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  Claimed claim(std::chrono::milliseconds patience = 5s) {
+    return instance::claim(folder, app_id, patience);
+  }
+
+  // A later start's claim on a thread of its own, so that this thread can serve it.
+  std::future<Claimed> later_claim(std::chrono::milliseconds patience = 5s) {
+    return std::async(std::launch::async, [this, patience] { return claim(patience); });
+  }
+
+  // Answers the requests that reach `guard` until one asks for activation.
+  static bool serve_one(instance::Guard& guard, std::chrono::milliseconds at_most = 5s) {
+    const auto end = std::chrono::steady_clock::now() + at_most;
+    std::vector<instance::Request> pending;
+    while (std::chrono::steady_clock::now() < end) {
+      if (auto request = guard.accept()) pending.push_back(std::move(*request));
+      for (auto& r : pending) {
+        if (r.read() == instance::Request::State::activate) {
+          r.acknowledge();
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  std::filesystem::path socket_path() const { return folder / (std::string(app_id) + ".socket"); }
+
+  static sockaddr_un address_of(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+  }
+
+  // A client of the running instance's socket, as another program would be.
+  shell::UniqueFd connect_raw() const {
+    shell::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+    const auto address = address_of(socket_path());
+    EXPECT_EQ(connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  }
+};
+
+std::string describe(const Claimed& c) {
+  if (std::holds_alternative<instance::Guard>(c)) return "the guard";
+  if (std::holds_alternative<instance::Activated>(c)) return "activated";
+  return "error: " + std::get<std::string>(c);
+}
+
+TEST_F(InstanceGuardTest, ALaterStartAsksTheRunningOneToComeForward) {
+  auto first = claim();
+  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
+  auto& guard = std::get<instance::Guard>(first);
+
+  for (int start = 0; start < 2; ++start) {  // the running instance keeps answering
+    auto later = later_claim();
+    EXPECT_TRUE(serve_one(guard));
+    auto result = later.get();
+    EXPECT_TRUE(std::holds_alternative<instance::Activated>(result)) << describe(result);
+  }
+}
+
+TEST_F(InstanceGuardTest, TheNextStartRunsOnceTheRunningOneHasGone) {
+  std::optional<Claimed> first = claim();
+  ASSERT_TRUE(std::holds_alternative<instance::Guard>(*first)) << describe(*first);
+  // An ending instance answers no more: a start meanwhile waits for it to go.
+  std::get<instance::Guard>(*first).stop_listening();
+  EXPECT_FALSE(std::filesystem::exists(socket_path()));
+  auto later = later_claim();
+  std::this_thread::sleep_for(300ms);
+  first.reset();
+  auto result = later.get();
+  EXPECT_TRUE(std::holds_alternative<instance::Guard>(result)) << describe(result);
+}
+
+TEST_F(InstanceGuardTest, ASocketLeftByACrashedInstanceIsReplaced) {
+  // What a killed instance leaves: its socket file, with nobody listening and no lock.
+  {
+    shell::UniqueFd stale(socket(AF_UNIX, SOCK_STREAM, 0));
+    const auto address = address_of(socket_path());
+    ASSERT_EQ(bind(stale.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ASSERT_TRUE(std::filesystem::exists(socket_path()));
+  auto first = claim(1s);
+  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
+  auto later = later_claim();
+  EXPECT_TRUE(serve_one(std::get<instance::Guard>(first)));
+  auto result = later.get();
+  EXPECT_TRUE(std::holds_alternative<instance::Activated>(result)) << describe(result);
+}
+
+TEST_F(InstanceGuardTest, ARunningInstanceThatDoesNotAnswerIsReported) {
+  auto first = claim();
+  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
+  auto result = claim(300ms);  // nobody serves the guard
+  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << describe(result);
+  EXPECT_EQ(std::get<std::string>(result), "another instance holds " + (folder / "com.example.lifecycle.lock").native() +
+                                               " but did not answer within 300 ms");
+}
+
+TEST_F(InstanceGuardTest, AFolderThatCannotBeUsedIsReported) {
+  std::ofstream(folder / "file") << "not a folder";
+  auto result = instance::claim(folder / "file" / "runtime", app_id, 1s);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << describe(result);
+  EXPECT_TRUE(std::get<std::string>(result).starts_with("cannot create " + (folder / "file" / "runtime").native()))
+      << std::get<std::string>(result);
+
+  auto deep = folder / std::string(120, 'd');
+  result = instance::claim(deep, app_id, 1s);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << describe(result);
+  EXPECT_EQ(std::get<std::string>(result),
+            "the socket's path is too long: " + (deep / "com.example.lifecycle.socket").native());
+}
+
+TEST_F(InstanceGuardTest, OnlyAWholeActivateLineIsARequest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;  // sent one after the other, each then read
+    bool hang_up;
+    std::vector<instance::Request::State> states;  // after each part, then after hanging up
+  };
+  using S = instance::Request::State;
+  const Case cases[] = {
+      {"one line", {"activate\n"}, false, {S::activate}},
+      {"in two parts", {"acti", "vate\n"}, false, {S::pending, S::activate}},
+      {"nothing yet", {""}, false, {S::pending}},
+      {"another line", {"quit\n"}, false, {S::invalid}},
+      {"hung up before the end of the line", {"activate"}, true, {S::pending, S::invalid}},
+      {"a line without end", {std::string(100, 'a')}, false, {S::invalid}},
+  };
+  auto first = claim();
+  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
+  auto& guard = std::get<instance::Guard>(first);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = std::make_optional(connect_raw());
+    std::optional<instance::Request> request;
+    for (int i = 0; i < 100 && !request; ++i) {
+      request = guard.accept();
+      if (!request) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(request);
+    std::vector<S> states;
+    for (const auto& part : c.parts) {
+      if (!part.empty()) {
+        ASSERT_EQ(send(client->get(), part.data(), part.size(), 0), ssize_t(part.size()));
+      }
+      std::this_thread::sleep_for(20ms);
+      states.push_back(request->read());
+    }
+    if (c.hang_up) {
+      client.reset();
+      std::this_thread::sleep_for(20ms);
+      states.push_back(request->read());
+    }
+    EXPECT_EQ(states, c.states);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // main loop; and the application handle's hop onto that loop.
 #include "../backend.hpp"
 #include "display.hpp"
+#include "instance_watch.hpp"
 #include "page_bridge.hpp"
+#include "services/window_state.hpp"
 #include "web_context.hpp"
 #include "window.hpp"
 
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace shell::detail {
@@ -43,8 +47,9 @@ struct MainLoopDeleter {
 
 class GtkApplication final : public App {
  public:
-  GtkApplication(Builder::Parts parts, Context context, bool automation)
-      : context_(std::move(context)),
+  GtkApplication(Builder::Parts parts, Context context, bool automation, std::optional<instance::Guard> guard)
+      : instance_(guard ? std::make_unique<InstanceWatch>(std::move(*guard), [this]() { activate(); }) : nullptr),
+        context_(std::move(context)),
         parts_(std::move(parts)),
         target_(std::make_shared<EventTarget>(EventTarget{this})),
         core_(std::make_shared<MainLoopCore>(target_)),
@@ -92,6 +97,7 @@ class GtkApplication final : public App {
     // The setup hook runs from the loop, once it is turning.
     g_idle_add_full(G_PRIORITY_HIGH, &GtkApplication::run_setup, this, nullptr);
     g_main_loop_run(loop_.get());
+    if (instance_) instance_->stop();
     bridge_->stop();
     return std::move(error_);
   }
@@ -113,6 +119,17 @@ class GtkApplication final : public App {
 
   void quit() { g_main_loop_quit(loop_.get()); }
 
+  // A later start asked for the program: its window comes to the front, shown
+  // again if it was hidden, and nothing else changes.
+  void activate() {
+    for (auto& w : windows_) {
+      if (!w->alive()) continue;
+      window::show(w->get());
+      window::focus(w->get());
+      return;
+    }
+  }
+
   static gboolean run_setup(gpointer data) {
     auto* self = static_cast<GtkApplication*>(data);
     if (self->parts_.setup) {
@@ -124,6 +141,8 @@ class GtkApplication final : public App {
     return G_SOURCE_REMOVE;
   }
 
+  // First, so that it goes last: the guard is held until everything else has gone.
+  std::unique_ptr<InstanceWatch> instance_;
   Context context_;
   Builder::Parts parts_;
   std::shared_ptr<EventTarget> target_;
@@ -162,8 +181,23 @@ bool MainLoopCore::emit(std::string_view event, Json payload) {
 std::optional<std::string> run_application(Builder::Parts parts, Context context) {
   std::vector<std::string> args = command_line();
   bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+
+  // One instance per user: a later start brings the running window forward and ends.
+  auto claimed = instance::claim(instance::default_folder(), context.config.identity.identifier,
+                                 std::chrono::seconds(10));
+  if (std::holds_alternative<instance::Activated>(claimed)) return std::nullopt;
+  std::optional<instance::Guard> guard;
+  if (auto* held = std::get_if<instance::Guard>(&claimed)) {
+    guard = std::move(*held);
+  } else {
+    const std::string line = "cannot tell whether the program runs already, starting anyway: " +
+                             std::get<std::string>(claimed) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+
   if (auto error = open_display(args)) return error;
-  GtkApplication app(std::move(parts), std::move(context), automation);
+  GtkApplication app(std::move(parts), std::move(context), automation, std::move(guard));
   return app.run();
 }
 

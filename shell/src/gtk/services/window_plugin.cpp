@@ -5,8 +5,6 @@
 #include <shell/args.hpp>
 #include <shell/services.hpp>
 
-#include <gdk/gdkx.h>
-
 #include <climits>
 #include <cmath>
 
@@ -268,24 +266,14 @@ class WindowPlugin final : public Plugin {
   }
 
   InvokeResult show(const Call& c) {
-    if (c.visible()) return InvokeResult::ok();
-    auto& state = window::state_of(c.window);
-    if (state.saved_position) gtk_window_move(c.window, state.saved_position->first, state.saved_position->second);
-    if (state.keep_above) gtk_window_set_keep_above(c.window, *state.keep_above);
-    gtk_widget_show(GTK_WIDGET(c.window));
-    if (state.saved_position) gtk_window_move(c.window, state.saved_position->first, state.saved_position->second);
-    if (state.keep_above) gtk_window_set_keep_above(c.window, *state.keep_above);
+    window::show(c.window);
     return InvokeResult::ok();
   }
 
   InvokeResult set_focus(const Call& c) {
     if (!c.visible())
       return InvokeResult::error(InvokeError::failed("window `" + c.label + "` is hidden: show it before focusing it"));
-    // The X server's time, not "now": window managers refuse focus to a stale or
-    // missing timestamp.
-    GdkWindow* gdk = c.gdk();
-    const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(c.window, time);
+    window::focus(c.window);
     return InvokeResult::ok();
   }
 

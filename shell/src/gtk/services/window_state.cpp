@@ -1,5 +1,7 @@
 #include "window_state.hpp"
 
+#include <gdk/gdkx.h>
+
 #include <climits>
 
 namespace shell::window {
@@ -51,6 +53,28 @@ void apply_size_hints(GtkWindow* window, const State& state) {
   // A size request would act as a second minimum that the hints cannot lift.
   gtk_widget_set_size_request(GTK_WIDGET(window), -1, -1);
   gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+}
+
+void show(GtkWindow* window) {
+  if (gtk_widget_get_visible(GTK_WIDGET(window))) return;
+  const State& state = state_of(window);
+  const auto restore = [&] {
+    if (state.saved_position) gtk_window_move(window, state.saved_position->first, state.saved_position->second);
+    if (state.keep_above) gtk_window_set_keep_above(window, *state.keep_above);
+  };
+  // Before mapping, for the window manager's placement, and again after, for a
+  // window manager that placed it anyway.
+  restore();
+  gtk_widget_show(GTK_WIDGET(window));
+  restore();
+}
+
+void focus(GtkWindow* window) {
+  // The X server's time, not "now": window managers refuse focus to a stale or
+  // missing timestamp.
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  const guint32 time = gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(window, time);
 }
 
 }  // namespace shell::window

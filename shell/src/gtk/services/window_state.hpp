@@ -29,4 +29,11 @@ State& state_of(GtkWindow* window);
 // otherwise its constraints.
 void apply_size_hints(GtkWindow* window, const State& state);
 
+// Shows a hidden window where it was before hiding, above the others if it was:
+// the window manager would otherwise place it anew.
+void show(GtkWindow* window);
+
+// Gives a shown window the keyboard focus.
+void focus(GtkWindow* window);
+
 }  // namespace shell::window
