@@ -14,6 +14,8 @@ PACKAGES=(
   # desktop tests under a virtual display
   xvfb openbox xdotool x11-utils x11-apps xcompmgr libgl1-mesa-dri
   webkit2gtk-driver python3 python3-selenium
+  # two monitors in a test: Xorg with the dummy driver, its outputs set with xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # Windows cross build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   # fuzzing

@@ -73,6 +73,10 @@ class BridgeTestCase(harness.HostTestCase):
     def focused(self):
         return self.display.active_window() == self.wid
 
+    def overlay_form(self):
+        """Place and size, frame, resizable, on top: what tells the overlay from the standalone window."""
+        return self.geometry(), self.frame(), self.resizable(), self.above()
+
     def click_button(self, session, text):
         session.driver.find_element(By.XPATH, f"//button[contains(normalize-space(.), '{text}')]").click()
 
@@ -114,6 +118,23 @@ class WindowForms(BridgeTestCase):
 
 
 class ToggleChord(BridgeTestCase):
+    def test_the_overlay_comes_back_as_it_was(self):
+        session = self.start()
+        self.wait_registered(session, DEFAULT_CHORD)
+        self.click_button(session, "Calibrer la taille des cases")
+        overlay = ((0, 0, *SCREEN), (0, 0, 0, 0), False, True)
+        wait_until(lambda: self.overlay_form() == overlay, 20, what="the overlay")
+        self.calibrate(session)
+        self.assertEqual(self.overlay_form(), overlay)
+
+        for _ in range(2):
+            self.display.key("ctrl+shift+h")
+            wait_until(lambda: not self.viewable(), 20, what="hidden")
+            self.display.key("ctrl+shift+h")
+            wait_until(self.viewable, 20, what="shown")
+            wait_until(lambda: self.overlay_form() == overlay, 20,
+                       what=f"the overlay as it was, not {self.overlay_form()}")
+
     def test_the_chord_hides_then_shows_and_focuses_the_window(self):
         session = self.start()
         self.wait_registered(session, DEFAULT_CHORD)
