@@ -11,18 +11,24 @@ export CCACHE_NOHASHDIR := 1
 LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: deps build run test bench install fuzz soak clean
+.PHONY: deps configure build run test bench install fuzz soak clean
 
 deps:
 	scripts/install-deps.sh
 	scripts/npm-ci.sh
 	scripts/setup-windows.sh $(BUILD)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+
+# Everything: the program and every test program (their sanitized twins included).
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the program and what it is made of (the page, the asset table, the shell):
+# a first run does not wait for the test programs.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target velmoor-overlay
 	$(BUILD)/velmoor-overlay
 
 test: build

@@ -62,6 +62,7 @@ TEST(ReloadBackoff, SaysWhyItGaveUp) {
 // ---- one running instance
 
 constexpr const char* app_id = "com.example.lifecycle";
+using Claimed = std::variant<instance::Guard, instance::Activated, std::string>;
 
 struct InstanceGuardTest : ::testing::Test {
   std::filesystem::path folder;
@@ -73,13 +74,12 @@ struct InstanceGuardTest : ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  std::variant<instance::Guard, instance::Activated, std::string> claim(std::chrono::milliseconds patience = 5s) {
+  Claimed claim(std::chrono::milliseconds patience = 5s) {
     return instance::claim(folder, app_id, patience);
   }
 
   // A later start's claim on a thread of its own, so that this thread can serve it.
-  std::future<std::variant<instance::Guard, instance::Activated, std::string>> later_claim(
-      std::chrono::milliseconds patience = 5s) {
+  std::future<Claimed> later_claim(std::chrono::milliseconds patience = 5s) {
     return std::async(std::launch::async, [this, patience] { return claim(patience); });
   }
 
@@ -117,8 +117,6 @@ struct InstanceGuardTest : ::testing::Test {
     return fd;
   }
 };
-
-using Claimed = std::variant<instance::Guard, instance::Activated, std::string>;
 
 std::string describe(const Claimed& c) {
   if (std::holds_alternative<instance::Guard>(c)) return "the guard";
