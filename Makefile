@@ -49,9 +49,12 @@ fuzz: build
 
 # The long runs at full size (10,000 chord toggles, 100,000 side-button presses,
 # 1,000 calibrations), one after the other: about an hour (6, 13 and 31 minutes here).
+# Then the board's worst change over 500 at each size, host and bare view (bench/run.py --soak).
 soak: build
 	VELMOOR_SOAK=1 VELMOOR_HOST=$(BUILD)/velmoor-overlay VELMOOR_ARTIFACTS=$(BUILD)/soak-artifacts \
 	  PYTHONPATH=tests/e2e PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/faults/test_long_runs.py
+	cmake --build $(BUILD) --target bench-all -j$(JOBS)
+	bench/run.py --build $(BUILD) --soak $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD) dist
