@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxi-dev libxtst-dev
   libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev zlib1g-dev
@@ -14,6 +14,8 @@ PACKAGES=(
   # desktop tests under a virtual display
   xvfb openbox xdotool x11-utils x11-apps xcompmgr libgl1-mesa-dri
   webkit2gtk-driver python3 python3-selenium
+  # two monitors in a test: Xorg with the dummy driver, its outputs set with xrandr
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # Windows cross build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   # Windows set-up (Debian's brotli sources) and the Debian package with its checks

@@ -58,7 +58,8 @@ shell::Expected<void> on_setup(shell::App& app) {
   shell::AppHandle handle = app.handle();  // 1
   APP_HANDLE.fill(std::move(handle));      // 2: a second fill is discarded
   try {                                    // 3: detached, never joined
-    std::thread(mouse_hook_thread).detach();
+    // The display GTK opened, which --display may have chosen over $DISPLAY.
+    std::thread(mouse_hook_thread, app.display_name()).detach();
   } catch (const std::exception& e) {
     fatal(std::string("unable to start the mouse hook thread: ") + e.what());
   }

@@ -77,20 +77,27 @@ class VirtualDisplay:
             self.stop()  # nothing of a half-started display outlives the test
             raise
 
+    def _server_command(self, displayfd):
+        """The X server's command line; it writes its display number to `displayfd`."""
+        return (["Xvfb", "-displayfd", str(displayfd), "-screen", "0", f"{self.width}x{self.height}x24",
+                 "-nolisten", "tcp"] + (["-wr"] if self.white_root else []))
+
+    def _set_up_screen(self):
+        """What the server needs once it runs, before the window manager starts."""
+
     def _start(self):
         read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"]
-            + (["-wr"] if self.white_root else []),
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = self._server_command(write_fd)
+        server = subprocess.Popen(command, pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
         os.close(write_fd)
-        self.procs.append(xvfb)
+        self.procs.append(server)
         number = b""
         deadline = time.monotonic() + 20
         while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or xvfb.poll() is not None:
+            if time.monotonic() > deadline or server.poll() is not None:
                 os.close(read_fd)
-                raise RuntimeError("Xvfb did not start")
+                raise RuntimeError(f"{command[0]} did not start")
             ready, _, _ = select.select([read_fd], [], [], 0.5)
             if ready:
                 chunk = os.read(read_fd, 16)
@@ -99,6 +106,7 @@ class VirtualDisplay:
                 number += chunk
         os.close(read_fd)
         self.name = ":" + number.decode().strip()
+        self._set_up_screen()
         with open(os.path.join(self.log_dir, "openbox.log"), "wb") as wm_log:
             self.procs.append(subprocess.Popen(["openbox"], env=self.env(), stdout=wm_log, stderr=wm_log))
         wait_until(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
@@ -228,6 +236,45 @@ class VirtualDisplay:
         return sum(1 for p in self.window_pixels(wid) if max(p) > threshold)
 
 
+class TwoMonitorDisplay(VirtualDisplay):
+    """Two 1280 x 800 monitors side by side, the second at (1280, 0), with openbox.
+    Xvfb cannot give them (under Xinerama both heads sit at 0,0 and GTK sees one
+    monitor): this is Xorg with the dummy driver, which needs root."""
+    CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
+    MONITOR = (1280, 800)
+
+    def __init__(self, compositor=False, log_dir=None, white_root=False):
+        super().__init__(2 * self.MONITOR[0], self.MONITOR[1], compositor, log_dir, white_root)
+
+    @staticmethod
+    def unavailable():
+        """Why it cannot run on this machine, or None."""
+        if not shutil.which("Xorg"):
+            return "Xorg is not installed (Debian: xserver-xorg-core)"
+        if not os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"):
+            return "Xorg's dummy driver is not installed (Debian: xserver-xorg-video-dummy)"
+        if not shutil.which("xrandr"):
+            return "xrandr is not installed (Debian: x11-xserver-utils)"
+        if os.geteuid() != 0:
+            return "Xorg with the dummy driver runs only as root here"
+        return None
+
+    def _server_command(self, displayfd):
+        return ["Xorg", "-displayfd", str(displayfd), "-config", self.CONFIG, "-noreset", "-nolisten", "tcp",
+                "-logfile", os.path.join(self.log_dir, "xorg.log"), "-novtswitch", "-sharevts"]
+
+    def _set_up_screen(self):
+        width, height = self.MONITOR
+        # The dummy driver's outputs only know the configured mode by another name.
+        self.run(["xrandr", "--newmode", "second", "83.50", "1280", "1352", "1480", "1680",
+                  "800", "803", "809", "831"])
+        self.run(["xrandr", "--addmode", "DUMMY1", "second"])
+        self.run(["xrandr", "--output", "DUMMY1", "--mode", "second", "--right-of", "DUMMY0"])
+        wait_until(lambda: f"+{width}+0" in self.run(["xrandr", "--listmonitors"]), 10,
+                   what="the second monitor right of the first")
+        self.run(["xrandr", "--output", "DUMMY0", "--primary"])
+
+
 def xwd_to_rgb(data):
     """Decodes a TrueColor/DirectColor XWD dump into (width, height, rgb bytes)."""
     header = struct.unpack(">25I", data[:100])
@@ -274,7 +321,9 @@ def write_png(path, width, height, rgb):
 
 
 class UserDirs:
-    """Private XDG data, config, cache and runtime folders: a fresh user."""
+    """Private XDG data, config, cache and runtime folders: a fresh user. The runtime
+    folder holds the host's one-instance lock, so hosts of tests that run side by
+    side do not take each other for a running instance."""
 
     def __init__(self, root):
         self.root = root
@@ -387,16 +436,23 @@ class HostTestCase(unittest.TestCase):
     compositor = False
     white_root = False
     screen = (1280, 800)
+    two_monitors = False  # TwoMonitorDisplay instead of Xvfb; skipped, saying why, where it cannot run
 
     def setUp(self):
         if not HOST or not os.path.exists(HOST):
             self.fail("VELMOOR_HOST must name the built executable")
+        if self.two_monitors and TwoMonitorDisplay.unavailable():
+            self.skipTest("two monitors need Xorg's dummy driver: " + TwoMonitorDisplay.unavailable())
         self.work = tempfile.mkdtemp(prefix="velmoor-e2e-")
         self.addCleanup(shutil.rmtree, self.work, True)
         self.artifacts = os.path.join(ARTIFACTS, self.id().split(".")[-2], self._testMethodName)
         os.makedirs(self.artifacts, exist_ok=True)
-        self.display = VirtualDisplay(*self.screen, compositor=self.compositor, white_root=self.white_root,
-                                      log_dir=self.artifacts).start()
+        if self.two_monitors:
+            self.display = TwoMonitorDisplay(compositor=self.compositor, white_root=self.white_root,
+                                             log_dir=self.artifacts).start()
+        else:
+            self.display = VirtualDisplay(*self.screen, compositor=self.compositor, white_root=self.white_root,
+                                          log_dir=self.artifacts).start()
         self.addCleanup(self.display.stop)
         self.user = UserDirs(os.path.join(self.work, "user"))
 

@@ -73,6 +73,10 @@ class BridgeTestCase(harness.HostTestCase):
     def focused(self):
         return self.display.active_window() == self.wid
 
+    def overlay_form(self):
+        """Place and size, frame, resizable, on top: what tells the overlay from the standalone window."""
+        return self.geometry(), self.frame(), self.resizable(), self.above()
+
     def click_button(self, session, text):
         session.driver.find_element(By.XPATH, f"//button[contains(normalize-space(.), '{text}')]").click()
 
@@ -114,6 +118,23 @@ class WindowForms(BridgeTestCase):
 
 
 class ToggleChord(BridgeTestCase):
+    def test_the_overlay_comes_back_as_it_was(self):
+        session = self.start()
+        self.wait_registered(session, DEFAULT_CHORD)
+        self.click_button(session, "Calibrer la taille des cases")
+        overlay = ((0, 0, *SCREEN), (0, 0, 0, 0), False, True)
+        wait_until(lambda: self.overlay_form() == overlay, 20, what="the overlay")
+        self.calibrate(session)
+        self.assertEqual(self.overlay_form(), overlay)
+
+        for _ in range(2):
+            self.display.key("ctrl+shift+h")
+            wait_until(lambda: not self.viewable(), 20, what="hidden")
+            self.display.key("ctrl+shift+h")
+            wait_until(self.viewable, 20, what="shown")
+            wait_until(lambda: self.overlay_form() == overlay, 20,
+                       what=f"the overlay as it was, not {self.overlay_form()}")
+
     def test_the_chord_hides_then_shows_and_focuses_the_window(self):
         session = self.start()
         self.wait_registered(session, DEFAULT_CHORD)
@@ -177,6 +198,19 @@ class PageCalls(BridgeTestCase):
         self.assertEqual(len(addresses), 1)
         self.assertTrue(addresses[0].startswith("https://"), addresses)
 
+    def test_a_users_click_on_an_outside_link_goes_through_the_opener(self):
+        session = self.start()
+        home = session.script("return location.href")
+        session.script("const a = document.createElement('a'); a.id = 'outside-link'; a.textContent = 'link';"
+                       "a.href = 'https://example.org/clicked';"
+                       "a.style = 'position: fixed; left: 10px; top: 10px; z-index: 99999';"
+                       "document.body.appendChild(a);")
+        session.driver.find_element(By.ID, "outside-link").click()
+        wait_until(lambda: os.path.exists(self.opened), 20, what="the default handler")
+        with open(self.opened) as f:
+            self.assertEqual(f.read().split(), ["https://example.org/clicked"])
+        self.assertEqual(session.script("return location.href"), home, "the window stays on its page")
+
     def test_calls_that_are_not_granted_or_malformed_fail_clearly(self):
         session = self.start()
         refused = {
@@ -200,6 +234,17 @@ class PageCalls(BridgeTestCase):
         self.assertIn("malformed", raw)
         self.assertFalse(os.path.exists(self.opened), "nothing was opened")
         self.assertTrue(self.viewable(), "the window is still there")
+
+
+    def test_a_query_right_after_the_host_keeps_the_page_local(self):
+        # The navigation rule and the origin of the page's calls agree on what is
+        # ours: loaded there, the page still calls the host as the local page.
+        session = self.start()
+        address = "velmoor://localhost?from=e2e"
+        session.script("setTimeout(() => { location.href = arguments[0]; }, 0)", address)
+        wait_until(lambda: session.script("return location.href") == address, 20, what="the page at " + address)
+        session.wait_for_page()
+        self.assertEqual(session.invoke("app.name"), {"ok": "Velmoor Overlay"})
 
 
 class OverlayLook(BridgeTestCase):

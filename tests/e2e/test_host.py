@@ -3,6 +3,7 @@ storage kept between runs, and how it ends."""
 import os
 import shutil
 import signal
+import subprocess
 import time
 import unittest
 import uuid
@@ -79,6 +80,67 @@ class Lifecycle(harness.HostTestCase):
         host = self.start_plain(env=env)
         self.assertEqual(host.wait(30), 101)
         self.assertIn("cannot open display: :4711", host.stderr())
+
+
+class SecondStart(harness.HostTestCase):
+    """One instance per user: a second start brings the running window forward and ends."""
+
+    def viewable(self, wid):
+        return self.display.window_info(wid)["map_state"] == "IsViewable"
+
+    def marked_cells(self, session):
+        return session.script("return [...document.querySelectorAll('polygon[data-cell][fill]')].map(p => p.dataset.cell)")
+
+    def test_a_second_start_shows_the_hidden_window_and_ends(self):
+        first = self.start_driven()
+        first.wait_for_page()
+        wid = self.display.find_window(TITLE)
+        # A caster on the board: state that a fresh window would not have.
+        self.display.run(["xdotool", "mousemove", "--window", str(wid), "210", "330", "click", "3"])
+        caster = wait_until(lambda: self.marked_cells(first), 10, what="the caster")
+        wait_until(lambda: first.invoke("global_shortcut.is_registered", {"shortcut": "CommandOrControl+Shift+H"})
+                   == {"ok": True}, 20, what="the default chord")
+        self.display.activate(wid)
+        place = {k: self.display.window_info(wid)[k] for k in ("x", "y", "width", "height")}
+        self.display.key("ctrl+shift+h")
+        wait_until(lambda: not self.viewable(wid), 15, what="the chord to hide the window")
+
+        second = self.start_plain()
+        self.assertEqual(second.wait(30), 0, second.stderr())
+        self.assertEqual(second.stderr(), "")
+        wait_until(lambda: self.viewable(wid), 15, what="the running window to come back")
+        wait_until(lambda: self.display.active_window() == wid, 10, what="the running window to have the focus")
+        self.assertEqual(self.display.find_windows(TITLE), [wid], "one window")
+        self.assertEqual(self.marked_cells(first), caster, "the running page kept its state")
+        self.assertEqual({k: self.display.window_info(wid)[k] for k in place}, place, "the window kept its place")
+        self.assertIn("_NET_WM_STATE_ABOVE", self.display.net_wm_state(wid))
+
+        # Started again while it is shown, it comes to the front over another window.
+        other = self.start_plain_window("xmessage", "-title", "in front", "-geometry", "600x600+0+0", "in front")
+        wait_until(lambda: self.display.active_window() != wid, 10, what="the other window to take the focus")
+        third = self.start_plain()
+        self.assertEqual(third.wait(30), 0, third.stderr())
+        wait_until(lambda: self.display.active_window() == wid, 10, what="the running window to take the focus back")
+        self.assertIsNone(other.poll())
+
+    def test_a_start_after_a_crashed_instance_runs(self):
+        crashed = self.start_plain()
+        self.display.find_window(TITLE)
+        os.kill(crashed.proc.pid, signal.SIGKILL)
+        crashed.proc.wait(10)
+        wait_until(lambda: not self.display.find_windows(TITLE), 15, what="the crashed window to go")
+
+        host = self.start_plain()
+        self.display.find_window(TITLE)
+        time.sleep(1)
+        self.assertIsNone(host.proc.poll(), host.stderr())
+        self.assertEqual(host.stderr(), "")
+
+    def start_plain_window(self, *command):
+        proc = subprocess.Popen(command, env=self.display.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness._stop, proc)
+        self.display.find_window(command[command.index("-title") + 1])
+        return proc
 
 
 class EmbeddedPage(harness.HostTestCase):

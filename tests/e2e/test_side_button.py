@@ -61,9 +61,11 @@ class MapWatch:
             return f.read().count("UnmapNotify event")
 
 
-class SideButtonTrigger(harness.HostTestCase):
-    def start(self):
-        session = self.start_driven()
+class SideButtonCase(harness.HostTestCase):
+    """The host under WebDriver, a listener of the side-button event, and trigger capture."""
+
+    def start(self, args=()):
+        session = self.start_driven(args=args)
         session.wait_for_page()
         wid = self.display.find_window(TITLE)
         # A listener of our own beside the page's: what the host emitted.
@@ -109,6 +111,8 @@ class SideButtonTrigger(harness.HostTestCase):
             ".filter(p => [arguments[0], arguments[1]].includes(p.getAttribute('fill'))).length",
             CHOSEN_COLOR, CASTER_COLOR)
 
+
+class SideButtonTrigger(SideButtonCase):
     def test_captured_back_button_toggles_the_window_from_over_another_window(self):
         session, wid = self.start()
         other = OtherWindow(self)
@@ -169,6 +173,41 @@ class SideButtonTrigger(harness.HostTestCase):
         time.sleep(1)
         self.assertEqual(self.emitted(session), before, "the host still reports the back button")
         self.assertTrue(self.visible(), "the back button still toggles the window")
+
+
+class DisplayFromTheCommandLine(SideButtonCase):
+    """Started with --display naming another X server than $DISPLAY: the window and
+    the side-button watch are both on the server that --display names."""
+
+    def setUp(self):
+        super().setUp()
+        logs = os.path.join(self.artifacts, "elsewhere")
+        os.makedirs(logs, exist_ok=True)
+        self.elsewhere = harness.VirtualDisplay(log_dir=logs).start()
+        self.addCleanup(self.elsewhere.stop)
+
+    def host_env(self):
+        env = super().host_env()
+        env["DISPLAY"] = self.elsewhere.name
+        return env
+
+    def test_the_side_button_of_the_display_given_toggles_the_window(self):
+        session, wid = self.start(args=("--display", self.display.name))
+        self.assertEqual(self.elsewhere.find_windows(TITLE), [], "the window opened on $DISPLAY")
+        self.capture(session, wid, side_button=8)
+        wait_until(lambda: self.trigger_label(session) == BACK_LABEL, 10, what="the back button as the trigger")
+
+        # The server of $DISPLAY is not watched.
+        self.elsewhere.run(["xdotool", "click", "8"])
+        time.sleep(1)
+        self.assertEqual(self.emitted(session), [], "a press on $DISPLAY's server was reported")
+        self.assertTrue(self.visible())
+
+        self.click(8)
+        self.wait_visible(False, "the back button on the window's display to hide it")
+        self.click(8)
+        self.wait_visible(True, "the back button on the window's display to show it again")
+        self.assertEqual(self.emitted(session), [1, 1])
 
 
 if __name__ == "__main__":

@@ -81,6 +81,14 @@ def fifo(root):
     return "favicon.svg"
 
 
+def no_page_document(root):
+    # Page files, one index.html a level too deep, and none at the top.
+    (root / "assets").mkdir(parents=True)
+    (root / "assets" / "index.js").write_text("export {};\n")
+    (root / "assets" / "index.html").write_text("<!doctype html>\n")
+    return "has no index.html"
+
+
 # (folder maker, whether the message must name the culprit)
 CASES = [
     (empty, True),
@@ -90,6 +98,7 @@ CASES = [
     (unreadable_file, True),
     (dangling_link, True),
     (fifo, True),
+    (no_page_document, True),
 ]
 
 

@@ -84,6 +84,52 @@ class WebProcessKilled(FaultTestCase):
               f"{len(presses)}; stderr: {host.stderr()!r}")
 
 
+class CrashLoop(FaultTestCase):
+    """A page whose web process keeps dying, as one that crashes while loading would."""
+    NOTICE = (15, 23, 42)  # the background of the notice that replaces the page
+
+    def test_reloading_stops_with_a_notice_and_the_user_can_still_close(self):
+        host = self.start_plain()
+        wid = self.display.find_window(TITLE)
+        self.drawn(wid)
+        given_up = "its page is not loaded again"
+
+        # Every web process that comes is killed, until the host says it has given up.
+        # Not at once: WebKit aborts the whole program when a web process dies before
+        # its launcher has reported it (readPIDFromPeer), which no host can prevent.
+        killed, first_seen = [], {}
+        deadline = time.monotonic() + 120
+        while given_up not in host.stderr():
+            self.assertLess(time.monotonic(), deadline, f"still reloading after {len(killed)} crashes")
+            self.assertIsNone(host.proc.poll(), host.stderr())
+            for pid in self.web_processes():
+                seen = first_seen.setdefault(pid, time.monotonic())
+                if pid not in killed and time.monotonic() - seen > 2 and given_up not in host.stderr():
+                    os.kill(pid, signal.SIGKILL)
+                    killed.append(pid)
+            time.sleep(0.05)
+        self.assertEqual(len(killed), 4, "reloads before giving up")
+        lines = host.stderr().splitlines()
+        self.assertEqual(lines, ["window `main`: the web process ended 4 times within 60 s; "
+                                 "its page is not loaded again"])
+
+        # The notice takes the page's place, in a web process that is left alone.
+        def notice_shown():
+            pixels = self.display.window_pixels(wid)
+            return sum(1 for p in pixels if p == self.NOTICE) > len(pixels) // 2
+        wait_until(notice_shown, 30, what="the notice in the window")
+        notice = set(self.web_processes()) - set(killed)
+        time.sleep(5)  # long enough for the longest back-off: no further reload comes
+        self.assertEqual(set(self.web_processes()) - set(killed), notice, "a web process came and went")
+        self.assertIsNone(host.proc.poll(), "the host keeps running")
+        self.display.screenshot(os.path.join(self.artifacts, "notice.png"))
+
+        self.display.activate(wid)
+        self.display.key("alt+F4")
+        self.assertEqual(host.wait(30), 0, host.stderr())
+        self.assertEqual(host.stderr().splitlines(), lines, "nothing more was said")
+
+
 class DisplayGone(FaultTestCase):
     def test_the_host_ends_without_hanging(self):
         host = self.start_plain()

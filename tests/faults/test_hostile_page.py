@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """A hostile page state in the real host: it tries to leave the shell's origin,
-to frame another origin and call the bridge from there, to call every refused
-operation, to flood the bridge with calls and oversized payloads, and to use
-callback ids that do not exist. The host answers each with its error, stays up,
-and the board keeps working afterwards."""
+to frame another origin and call the bridge from there, to close its window or
+fill the screen, to call every refused operation, to flood the bridge with calls
+and oversized payloads, and to use callback ids that do not exist. The host
+answers each with its error, stays up, and the board keeps working afterwards."""
 import http.server
 import os
 import threading
 import time
 import unittest
+
+from selenium.webdriver.common.by import By
 
 import harness
 from harness import TITLE, wait_until
@@ -72,6 +74,50 @@ class HostilePage(harness.HostTestCase):
 
     def viewable(self):
         return self.display.window_info(self.wid)["map_state"] == "IsViewable"
+
+    def click_new_button(self, s, onclick):
+        """A button the page adds, running `onclick` (a function's source), clicked as a user would."""
+        s.script("const b = document.createElement('button'); b.id = 'hostile-button'; b.textContent = 'x';"
+                 "b.style = 'position: fixed; left: 10px; top: 10px; z-index: 99999; width: 80px; height: 40px';"
+                 "b.addEventListener('click', eval(arguments[0])); document.body.appendChild(b);", onclick)
+        s.driver.find_element(By.ID, "hostile-button").click()
+
+    def test_the_page_cannot_close_its_window(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        # WebKit asks the host to close the view whether a script or a click calls
+        # window.close(), or the page's beforeunload handler calls it again while
+        # the first call asks the page; the host refuses each one.
+        s.script("setTimeout(() => window.close(), 0)")
+        s.script("let again = true;"
+                 "addEventListener('beforeunload', () => { if (again) { again = false; window.close(); again = true; } });")
+        self.click_new_button(s, "() => { window.close(); window.close(); }")
+        time.sleep(3)
+        self.assertEqual(self.display.find_windows(TITLE), [self.wid], "the window is still there")
+        self.assertTrue(self.viewable())
+        self.assertEqual(s.invoke("app.name"), {"ok": "Velmoor Overlay"}, "the page still reaches the host")
+        # The driver's own close of its session still ends the program.
+        s.quit()
+        wait_until(lambda: not self.display.find_windows(TITLE), 30, what="the window gone with the session")
+
+    def test_the_page_cannot_fill_the_screen(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        before = (self.display.window_info(self.wid), self.display.net_wm_state(self.wid))
+        # From a click, the one place a browser lets a page ask for full screen.
+        self.click_new_button(s, "() => { const root = document.documentElement;"
+                                 "  if (root.webkitRequestFullscreen) root.webkitRequestFullscreen();"
+                                 "  (root.requestFullscreen ? root.requestFullscreen() : Promise.reject('no API')).then("
+                                 "    () => { window.fullscreenAnswer = 'entered'; },"
+                                 "    (e) => { window.fullscreenAnswer = 'refused: ' + e; }); }")
+        answer = wait_until(lambda: s.script("return window.fullscreenAnswer"), 10, what="the page's answer")
+        time.sleep(2)
+        self.assertEqual((self.display.window_info(self.wid), self.display.net_wm_state(self.wid)), before,
+                         "the window keeps its size, place and state")
+        self.assertIsNone(s.script("return document.fullscreenElement || document.webkitFullscreenElement || null"))
+        self.assertTrue(answer.startswith("refused"), answer)
 
     def test_the_host_refuses_each_attempt_and_the_board_keeps_working(self):
         s = self.start_driven()

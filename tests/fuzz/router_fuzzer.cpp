@@ -108,6 +108,8 @@ struct Call {
 
 Call classify(std::string_view message) {
   if (message.size() > shell::Router::max_message_bytes) return {};
+  // JSON text holds no raw NUL; the parser below would take one for the end.
+  if (message.find('\0') != std::string_view::npos) return {};
   Json j = Json::parse(message, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded() || !j.is_object() || nesting(j) > 64) return {};
   auto cmd = j.find("cmd");

@@ -142,8 +142,7 @@ TEST(XSideButtonWatcher, SeesPressesWhileAnotherClientGrabsThePointer) {
 
 TEST(XSideButtonWatcher, EndsQuietlyWithoutADisplay) {
   EXPECT_FALSE(velmoor::XSideButtonWatcher::open(":4093").has_value());
-  setenv("DISPLAY", ":4093", 1);
-  velmoor::mouse_hook_thread();  // returns at once instead of waiting forever
+  velmoor::mouse_hook_thread(":4093");  // returns at once instead of waiting forever
   SUCCEED();
 }
 

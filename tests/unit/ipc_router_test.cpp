@@ -88,6 +88,8 @@ TEST_F(RouterTest, MalformedMessagesAreAnsweredWithAnErrorAndReachNoHandler) {
       {"args null", R"({"cmd":"set_mouse_hook_button","args":null})", "`args` is not an object"},
       {"oversized", oversized, "larger than 1048576 bytes"},
       {"deeply nested", deep, "nested deeper than"},
+      // A well-formed call, then a NUL: the parser alone would stop there and run it.
+      {"raw NUL", std::string(R"({"cmd":"set_mouse_hook_button"})") + '\0' + "0[[", "a raw NUL character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

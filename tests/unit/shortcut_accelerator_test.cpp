@@ -43,8 +43,8 @@ TEST(ShortcutAccelerator, ParsesModifiersAndOneKey) {
   };
   for (const auto& c : cases) {
     auto parsed = parse_accelerator(c.text);
-    ASSERT_TRUE(std::holds_alternative<Accelerator>(parsed)) << c.text << ": " << std::get<std::string>(parsed);
-    EXPECT_EQ(std::get<Accelerator>(parsed), (Accelerator{c.modifiers, c.keysym})) << c.text;
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
+    EXPECT_EQ(*parsed, (Accelerator{c.modifiers, c.keysym})) << c.text;
   }
 }
 
@@ -65,12 +65,13 @@ TEST(ShortcutAccelerator, RefusesWhatIsNotOneChord) {
       {"Ctrl+ H", "invalid accelerator \"Ctrl+ H\": unknown key \" H\""},
       {"Ctrl+\t", "invalid accelerator \"Ctrl+\t\": unknown key \"\t\""},
       {"Ctrl+\xC3", "invalid accelerator \"Ctrl+\xC3\": unknown key \"\xC3\""},  // cut UTF-8
+      {"Ctrl+F\xC2\xB9", "invalid accelerator \"Ctrl+F\xC2\xB9\": unknown key \"F\xC2\xB9\""},  // "F¹": no digit
       {"Hyper+H", "invalid accelerator \"Hyper+H\": unknown key \"Hyper\""},
   };
   for (const auto& c : cases) {
     auto parsed = parse_accelerator(c.text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
-    EXPECT_EQ(std::get<std::string>(parsed), c.reason);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error(), c.reason);
   }
 }
 

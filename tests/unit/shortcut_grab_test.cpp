@@ -204,6 +204,95 @@ TEST_F(ShortcutGrabTest, RegisteringAgainMovesReportsToTheNewChannel) {
   EXPECT_EQ(reports[0].second["shortcut"], "Ctrl+Shift+H");
 }
 
+// Whatever the list, a refused registration changes nothing: a chord already held
+// keeps its channel and text, and none of the list's chords stays registered or
+// grabbed. An accepted one holds each chord once.
+TEST_F(ShortcutGrabTest, RegisteringAListIsAllOrNothing) {
+  struct Case {
+    const char* name;
+    Json list;                // registered on channel 9, after "CommandOrControl+Shift+H" on 7
+    bool j_taken;             // another program holds Ctrl+Alt+J
+    const char* error;        // nothing: accepted
+    int h_channel;            // where a press of Ctrl+Shift+H is then reported
+    const char* h_text;       // and under which text
+    bool j_registered;
+  };
+  const Case cases[] = {
+      {"a held chord, then one another program holds",
+       {"CommandOrControl+Shift+H", "Ctrl+Alt+J"}, true,
+       "accelerator \"Ctrl+Alt+J\" cannot be registered: the key chord is already taken by another program",
+       7, "CommandOrControl+Shift+H", false},
+      {"a held chord under another name, then one another program holds",
+       {"Ctrl+Shift+H", "Ctrl+Alt+J"}, true,
+       "accelerator \"Ctrl+Alt+J\" cannot be registered: the key chord is already taken by another program",
+       7, "CommandOrControl+Shift+H", false},
+      {"a chord twice",
+       {"Ctrl+Alt+J", "Ctrl+Alt+J"}, false,
+       "invalid args `shortcuts` for command `global_shortcut.register`: "
+       "accelerator \"Ctrl+Alt+J\" gives the same key chord as \"Ctrl+Alt+J\"",
+       7, "CommandOrControl+Shift+H", false},
+      {"a chord twice under two names",
+       {"Ctrl+Alt+J", "Alt+Control+j"}, false,
+       "invalid args `shortcuts` for command `global_shortcut.register`: "
+       "accelerator \"Alt+Control+j\" gives the same key chord as \"Ctrl+Alt+J\"",
+       7, "CommandOrControl+Shift+H", false},
+      {"a held chord twice",
+       {"Ctrl+Shift+H", "CommandOrControl+Shift+H"}, false,
+       "invalid args `shortcuts` for command `global_shortcut.register`: "
+       "accelerator \"CommandOrControl+Shift+H\" gives the same key chord as \"Ctrl+Shift+H\"",
+       7, "CommandOrControl+Shift+H", false},
+      {"a held chord, then one that cannot be parsed",
+       {"Ctrl+Shift+H", "Ctrl+Foo"}, false,
+       "invalid args `shortcuts` for command `global_shortcut.register`: invalid accelerator \"Ctrl+Foo\": unknown key \"Foo\"",
+       7, "CommandOrControl+Shift+H", false},
+      {"a new chord and a held one",
+       {"Ctrl+Alt+J", "Ctrl+Shift+H"}, false, nullptr, 9, "Ctrl+Shift+H", true},
+  };
+  const unsigned numlock = XkbKeysymToModifiers(other.get(), XK_Num_Lock);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service = shell::make_global_shortcut_plugin();
+    reports.clear();
+    ASSERT_TRUE(call("register", chord).is_ok());
+    if (c.j_taken) {
+      XGrabKey(other.get(), key(XK_j), ControlMask | Mod1Mask | numlock, DefaultRootWindow(other.get()), False,
+               GrabModeAsync, GrabModeAsync);
+      XSync(other.get(), False);
+    }
+
+    auto r = call("register", {{"shortcuts", c.list}, {"handler", 9}});
+    if (c.error) {
+      ASSERT_FALSE(r.is_ok());
+      EXPECT_EQ(r.error().message, c.error);
+    } else {
+      EXPECT_TRUE(r.is_ok()) << r.error().message;
+    }
+    if (c.j_taken) {
+      XUngrabKey(other.get(), key(XK_j), ControlMask | Mod1Mask | numlock, DefaultRootWindow(other.get()));
+      XSync(other.get(), False);
+    }
+
+    EXPECT_EQ(call("is_registered", {{"shortcut", "Ctrl+Alt+J"}}).value(), c.j_registered);
+    EXPECT_EQ(chord_is_free(XK_j, ControlMask | Mod1Mask), !c.j_registered);
+    send_keys({{XK_Control_L, true}, {XK_Shift_L, true}, {XK_h, true}, {XK_h, false}, {XK_Shift_L, false},
+               {XK_Control_L, false}});
+    pump(2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].first, c.h_channel);
+    EXPECT_EQ(reports[0].second["shortcut"], c.h_text);
+
+    // One unregistration ends each chord: no second registration of it lingers.
+    ASSERT_TRUE(call("unregister", {{"shortcuts", {"Ctrl+Shift+H"}}}).is_ok());
+    EXPECT_EQ(call("is_registered", {{"shortcut", "Ctrl+Shift+H"}}).value(), false);
+    if (c.j_registered) {
+      ASSERT_TRUE(call("unregister", {{"shortcuts", {"Ctrl+Alt+J"}}}).is_ok());
+      EXPECT_EQ(call("is_registered", {{"shortcut", "Ctrl+Alt+J"}}).value(), false);
+    }
+    EXPECT_TRUE(chord_is_free(XK_j, ControlMask | Mod1Mask));
+    EXPECT_TRUE(chord_is_free(XK_h, ControlMask | ShiftMask));
+  }
+}
+
 TEST_F(ShortcutGrabTest, BadRequestsAreRefusedWithoutGrabbing) {
   struct Case {
     Json args;

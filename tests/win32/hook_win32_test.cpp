@@ -143,7 +143,7 @@ int main() {
     return 2;
   }
 
-  HookThread hook([] { velmoor::mouse_hook_thread(); });
+  HookThread hook([] { velmoor::mouse_hook_thread({}); });
 
   // The hook is in place once a watched press is reported; until then presses only
   // reach the observer.

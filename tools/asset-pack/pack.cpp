@@ -120,6 +120,10 @@ std::vector<PackedFile> pack_folder(const fs::path& folder) {
   }
   if (ec) throw PackError("cannot list " + dist.string() + ": " + ec.message());
   if (files.empty()) throw PackError("page folder " + dist.string() + " holds no files: build the page first");
+  // The shell answers every unknown path with the page document: without it the
+  // window would stay blank, and only at run time.
+  if (std::none_of(files.begin(), files.end(), [](const PackedFile& f) { return f.key == "/index.html"; }))
+    throw PackError("page folder " + dist.string() + " has no index.html, the page document");
   std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.key < b.key; });
   return files;
 }

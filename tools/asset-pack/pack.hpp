@@ -31,8 +31,9 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes);
 std::string csp_sha256(const std::vector<std::uint8_t>& bytes);
 
 // Every file under `folder`, sorted by key. Throws PackError with a clear message
-// when the folder is missing or empty, or holds an entry that is not a readable
-// regular file (a dangling link, a pipe, a link to a folder).
+// when the folder is missing or empty, lacks the page document "index.html", or
+// holds an entry that is not a readable regular file (a dangling link, a pipe, a
+// link to a folder).
 std::vector<PackedFile> pack_folder(const std::filesystem::path& folder);
 
 // The generated source: defines `<ns>::embedded_assets()`.

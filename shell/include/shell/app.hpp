@@ -18,6 +18,10 @@ class App {
   virtual ~App() = default;
   virtual AppHandle handle() const = 0;
   virtual const Context& context() const = 0;
+  // The display the application's windows are on, as a name that a new connection
+  // of the platform opens (X11: what GTK opened, from --display or $DISPLAY, such
+  // as ":1"). Empty where the platform has no such name.
+  virtual std::string display_name() const = 0;
 };
 
 // Fails with the reason the application cannot go on.

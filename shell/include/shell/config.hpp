@@ -52,6 +52,9 @@ struct WindowConfig {
 struct AppConfig {
   AppIdentity identity;
   std::vector<WindowConfig> windows;
+  // Shown in place of a page whose web process keeps crashing, once it is no
+  // longer loaded again; in the pages' language.
+  std::string unresponsive_page_text = "The page stopped responding. Close the window, then start the program again.";
 };
 
 struct Context {

@@ -2,6 +2,7 @@
 // main loop; and the application handle's hop onto that loop.
 #include "../backend.hpp"
 #include "display.hpp"
+#include "instance_watch.hpp"
 #include "page_bridge.hpp"
 #include "web_context.hpp"
 #include "window.hpp"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace shell::detail {
@@ -39,8 +42,9 @@ class MainLoopCore final : public AppCore {
 
 class GtkApplication final : public App {
  public:
-  GtkApplication(Builder::Parts parts, Context context, bool automation)
-      : context_(std::move(context)),
+  GtkApplication(Builder::Parts parts, Context context, bool automation, std::optional<instance::Guard> guard)
+      : instance_(guard ? std::make_unique<InstanceWatch>(std::move(*guard), [this]() { activate(); }) : nullptr),
+        context_(std::move(context)),
         parts_(std::move(parts)),
         target_(std::make_shared<EventTarget>(EventTarget{this})),
         core_(std::make_shared<MainLoopCore>(target_)),
@@ -71,6 +75,11 @@ class GtkApplication final : public App {
 
   AppHandle handle() const override { return AppHandle(core_); }
   const Context& context() const override { return context_; }
+  std::string display_name() const override {
+    GdkDisplay* display = gdk_display_get_default();
+    const char* name = display ? gdk_display_get_name(display) : nullptr;
+    return name ? name : "";
+  }
 
   void deliver(std::string_view event, const Json& payload) { bridge_->emit(event, payload); }
 
@@ -83,13 +92,15 @@ class GtkApplication final : public App {
     // The setup hook runs from the loop, once it is turning.
     g_idle_add_full(G_PRIORITY_HIGH, &GtkApplication::run_setup, this, nullptr);
     g_main_loop_run(loop_.get());
+    if (instance_) instance_->stop();
     bridge_->stop();
     return std::move(result_);
   }
 
  private:
   void create_window(const WindowConfig& config) {
-    WebViewOptions options{config.label, config.label, config.transparent, automation_};
+    WebViewOptions options{config.label, config.label, config.transparent, automation_,
+                           context_.config.unresponsive_page_text};
     auto view = std::make_unique<WebView>(web_.get(), *bridge_, options, [this]() { quit(); });
     auto window = std::make_unique<Window>(config, std::move(view), [this]() { on_window_gone(); });
     window->view().load(asset_url(config.url));
@@ -103,6 +114,17 @@ class GtkApplication final : public App {
 
   void quit() { g_main_loop_quit(loop_.get()); }
 
+  // A later start asked for the program: its window comes to the front, shown
+  // again if it was hidden, and nothing else changes.
+  void activate() {
+    for (auto& w : windows_) {
+      if (!w->alive()) continue;
+      w->controller().show();
+      w->controller().native().focus();
+      return;
+    }
+  }
+
   static gboolean run_setup(gpointer data) {
     auto* self = static_cast<GtkApplication*>(data);
     if (self->parts_.setup) {
@@ -114,6 +136,8 @@ class GtkApplication final : public App {
     return G_SOURCE_REMOVE;
   }
 
+  // First, so that it goes last: the guard is held until everything else has gone.
+  std::unique_ptr<InstanceWatch> instance_;
   Context context_;
   Builder::Parts parts_;
   std::shared_ptr<EventTarget> target_;
@@ -152,8 +176,23 @@ bool MainLoopCore::emit(std::string_view event, Json payload) {
 Expected<void> run_application(Builder::Parts parts, Context context) {
   std::vector<std::string> args = command_line();
   bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
+
+  // One instance per user: a later start brings the running window forward and ends.
+  auto claimed = instance::claim(instance::default_folder(), context.config.identity.identifier,
+                                 std::chrono::seconds(10));
+  std::optional<instance::Guard> guard;
+  if (!claimed) {
+    const std::string line = "cannot tell whether the program runs already, starting anyway: " + claimed.error() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  } else if (auto* held = std::get_if<instance::Guard>(&*claimed)) {
+    guard = std::move(*held);
+  } else {
+    return {};  // the running instance came forward
+  }
+
   if (auto opened = open_display(args); !opened) return opened;
-  GtkApplication app(std::move(parts), std::move(context), automation);
+  GtkApplication app(std::move(parts), std::move(context), automation, std::move(guard));
   return app.run();
 }
 

@@ -2,7 +2,7 @@
 // Owning handles for GLib objects: the only place where references are dropped.
 // GRef for GObjects (widgets, web views, streams, ...); GBoxed for the boxed and
 // reference-counted values that are not GObjects (GBytes, GError, a main loop, a
-// WebKit user script, a string GLib allocated, ...).
+// WebKit user script, a string GLib allocated, ...); SourceId for a main-loop source.
 #include <shell/unique_handle.hpp>
 
 #include <glib-object.h>
@@ -50,5 +50,10 @@ using GChars = GBoxed<char, g_free>;  // a string allocated by GLib
 using GErrorPtr = GBoxed<GError, g_error_free>;
 using GBytesPtr = GBoxed<GBytes, g_bytes_unref>;
 using GMainLoopPtr = GBoxed<GMainLoop, g_main_loop_unref>;
+
+// A source attached to the main loop (a timeout, a watch), removed when this goes.
+// A source that ends itself (its callback gives G_SOURCE_REMOVE) must call
+// `release` first.
+using SourceId = UniqueHandle<guint, g_source_remove>;
 
 }  // namespace shell::gtk

@@ -36,24 +36,14 @@ class RouterBridge final : public PageBridge {
   std::string_view handler_name() const override { return bridge_message_handler; }
 
   InvokeResult handle(std::string_view message, const Caller& caller) override {
-    std::string label = caller.webview_label;
-    InvokeContext ctx{caller, context_.permissions, [this, label](int channel, Json payload) {
-                        run_script_(label, callback_script(channel, payload));
-                      }};
-    return router_.handle_message(message, ctx);
+    return router_.handle_message(message, invoke_context(caller));
   }
 
   void emit(std::string_view event, const Json& payload) override { events_->emit(event, payload); }
   void forget_webview(std::string_view label) override { events_->forget_webview(label); }
 
-  Navigation decide(std::string_view uri, bool main_frame, bool new_window) const override {
-    switch (decide_navigation({uri, main_frame, new_window}, asset_scheme, asset_host,
-                              context_.permissions.url_scope())) {
-      case NavigationDecision::allow: return Navigation::allow;
-      case NavigationDecision::open_externally: return Navigation::open_externally;
-      case NavigationDecision::refuse: break;
-    }
-    return Navigation::refuse;
+  bool follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) override {
+    return follow_navigation({uri, main_frame, new_window}, asset_scheme, asset_host, router_, invoke_context(caller));
   }
 
   void start(const AppHandle& handle) override {
@@ -64,6 +54,14 @@ class RouterBridge final : public PageBridge {
   }
 
  private:
+  // `caller` must outlive the context.
+  InvokeContext invoke_context(const Caller& caller) const {
+    std::string label = caller.webview_label;
+    return {caller, context_.permissions, [this, label](int channel, Json payload) {
+              run_script_(label, callback_script(channel, payload));
+            }};
+  }
+
   const Context& context_;
   RunScript run_script_;
   std::shared_ptr<EventRegistry> events_;

@@ -13,8 +13,6 @@
 
 namespace shell::gtk {
 
-enum class Navigation { allow, open_externally, refuse };
-
 class PageBridge {
  public:
   // Runs a script in the page of the web view with that label.
@@ -29,7 +27,9 @@ class PageBridge {
   virtual void emit(std::string_view event, const Json& payload) = 0;
   // The page of that web view has gone (reload, crash, close): drop its state.
   virtual void forget_webview(std::string_view webview_label) = 0;
-  virtual Navigation decide(std::string_view uri, bool main_frame, bool new_window) const = 0;
+  // Whether a web view of `caller` may follow a navigation; an outside address it
+  // may not follow is handed to the opener, as the page's own call would be.
+  virtual bool follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) = 0;
   // The services' start and stop, on the main thread.
   virtual void start(const AppHandle& handle) = 0;
   virtual void stop() = 0;

@@ -1,6 +1,7 @@
 #include "web_context.hpp"
 
 #include <shell/assets.hpp>
+#include <shell/navigation.hpp>
 
 #include <cstdio>
 #include <sstream>
@@ -12,10 +13,7 @@ std::string asset_url(std::string_view relative) {
   return std::string(asset_scheme) + "://" + asset_host + "/" + std::string(relative);
 }
 
-bool is_asset_origin(std::string_view uri) {
-  const std::string origin = std::string(asset_scheme) + "://" + asset_host;
-  return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
-}
+bool is_asset_origin(std::string_view uri) { return is_own_origin(uri, asset_scheme, asset_host); }
 
 namespace {
 

@@ -20,7 +20,8 @@ inline constexpr const char* asset_host = "localhost";
 // "velmoor://localhost/" + `relative` (a leading "/" is dropped).
 std::string asset_url(std::string_view relative);
 
-// True when `uri` lies on the asset scheme and host.
+// True when `uri` lies on the asset scheme and host, by the same rule as the
+// navigations (shell::is_own_origin).
 bool is_asset_origin(std::string_view uri);
 
 // The name a WebDriver client asks for as its browser: the product name in lower

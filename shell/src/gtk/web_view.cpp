@@ -1,13 +1,33 @@
 #include "web_view.hpp"
 
+#include "close_watch.hpp"
 #include "side_buttons.hpp"
 #include "web_context.hpp"
 
+#include <cstdio>
 #include <string>
 
 namespace shell::gtk {
 
 namespace {
+
+// A page of its own, with no script, that says the real page is gone.
+std::string unresponsive_page(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
+    }
+  }
+  // Opaque: the window may be a see-through overlay over the whole monitor.
+  return "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+         "<body style=\"margin:0;height:100vh;display:flex;align-items:center;justify-content:center;"
+         "background:#0f172a;color:#f1f5f9;font:16px sans-serif;text-align:center\">"
+         "<p style=\"max-width:22em;padding:1em\">" + escaped + "</p></body></html>";
+}
 
 std::string to_json_text(const Json& value) {
   // Invalid UTF-8 in a handler's answer must not throw here.
@@ -36,6 +56,9 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   view_ = GRef<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
       "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
+  // The page may not make its window full screen: with the Fullscreen API off the
+  // page has no requestFullscreen() to call, and WebKit never asks the window.
+  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view_.get()), FALSE);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
@@ -45,6 +68,7 @@ WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions o
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close_request), this);
+  if (options_.automation) close_watch_ = std::make_unique<CloseWatch>(view_.get(), content_.get());
 }
 
 WebView::~WebView() {
@@ -60,19 +84,17 @@ void WebView::run_script(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+// The signal returns gboolean: TRUE when the message is handled, which stops
+// later handlers. Every message is answered here and now, so every path says so.
+gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
   auto* self = static_cast<WebView*>(data);
   if (!jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, "malformed message: expected the call as JSON text");
-    return;
+    return TRUE;
   }
   GChars text(jsc_value_to_string(value));
-  // Every frame of the view stays on our origin (decide-policy), so the view's
-  // address tells the origin of the frame that posted.
-  const char* uri = webkit_web_view_get_uri(self->view_.get());
-  Caller caller{self->options_.window_label, self->options_.label,
-                uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
-  InvokeResult result = self->bridge_.handle(text ? text.get() : "", caller);
+  InvokeResult result = self->bridge_.handle(text ? text.get() : "", self->caller());
   if (result.is_ok()) {
     auto answer = GRef<JSCValue>::adopt(
         jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
@@ -80,6 +102,7 @@ void WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   } else {
     webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
   }
+  return TRUE;
 }
 
 gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -94,18 +117,16 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   // WebKitGTK does not say which frame navigates; only a user's own click may
   // hand an outside address to the opener, anything else elsewhere is refused.
   bool main_frame = new_window || webkit_navigation_action_is_user_gesture(action);
-  switch (self->bridge_.decide(uri ? uri : "", main_frame, new_window)) {
-    case Navigation::allow:
-      return FALSE;  // WebKit's default: go ahead
-    case Navigation::open_externally:
-      webkit_policy_decision_ignore(decision);
-      g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
-      return TRUE;
-    case Navigation::refuse:
-      break;
-  }
+  if (self->bridge_.follow(uri ? uri : "", main_frame, new_window, self->caller())) return FALSE;  // go ahead
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+Caller WebView::caller() const {
+  // Every frame of the view stays on our origin (decide-policy), so the view's
+  // address tells the origin of the frame that posts or navigates.
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return {options_.window_label, options_.label, uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
 }
 
 void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -117,11 +138,34 @@ void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
 void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   self->bridge_.forget_webview(self->options_.label);
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const bool gave_up_before = self->backoff_.given_up();
+  if (auto delay = self->backoff_.on_crash(ReloadBackoff::Clock::now())) {
+    self->reload_ = SourceId(g_timeout_add(static_cast<guint>(delay->count()), &WebView::reload_now, self));
+    return;
+  }
+  if (gave_up_before) return;  // the notice's own process ended: leave the view as it is
+  // The process stays alive, so that the user sees why and closes the window.
+  const std::string line =
+      "window `" + self->options_.window_label + "`: " + self->backoff_.reason() + "; its page is not loaded again\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  const std::string page = unresponsive_page(self->options_.unresponsive_text);
+  webkit_web_view_load_alternate_html(view, page.c_str(), asset_url("").c_str(), nullptr);
+}
+
+gboolean WebView::reload_now(gpointer data) {
+  auto* self = static_cast<WebView*>(data);
+  self->reload_.release();
+  webkit_web_view_reload(self->view_.get());
+  return G_SOURCE_REMOVE;
 }
 
 void WebView::on_close_request(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebView*>(data);
+  // The page may not close its window: its window.close() changes nothing. The user
+  // closes the window itself; only a driver's session closes the view.
+  if (!self->close_watch_ || self->close_watch_->take_page_request()) return;
   if (self->on_close_) self->on_close_();
 }
 

@@ -3,25 +3,30 @@
 // navigation rule and recovery from a crashed web process.
 #include "gref.hpp"
 #include "page_bridge.hpp"
+#include "reload_backoff.hpp"
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace shell::gtk {
+
+class CloseWatch;
 
 struct WebViewOptions {
   std::string window_label;
   std::string label;  // the web view's label
   bool transparent = false;
   bool automation = false;  // created for a WebDriver session
+  std::string unresponsive_text;  // shown once the page is no longer reloaded after crashes
 };
 
 class WebView {
  public:
-  // `bridge` must outlive the view. `on_close` runs when the page or a driver
-  // asks the view to close.
+  // `bridge` must outlive the view. `on_close` runs when a WebDriver session
+  // (automation) closes the view, never when the page asks to close.
   WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions options, std::function<void()> on_close);
   ~WebView();
   WebView(const WebView&) = delete;
@@ -35,17 +40,25 @@ class WebView {
   const WebViewOptions& options() const { return options_; }
 
  private:
-  static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  // The window, web view and origin that a message or a navigation comes from.
+  Caller caller() const;
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_close_request(WebKitWebView*, gpointer self);
+  static gboolean reload_now(gpointer self);
 
   PageBridge& bridge_;
   WebViewOptions options_;
   std::function<void()> on_close_;
   GRef<WebKitUserContentManager> content_;
   GRef<WebKitWebView> view_;
+  std::unique_ptr<CloseWatch> close_watch_;  // automation only
+  ReloadBackoff backoff_;
+  SourceId reload_;  // a reload waiting for its turn after a crash
 };
 
 }  // namespace shell::gtk

@@ -14,8 +14,8 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-// Our origin only when the address is exactly scheme://host followed by a path,
-// query or fragment: no user part, no port.
+}  // namespace
+
 bool is_own_origin(std::string_view uri, std::string_view scheme, std::string_view host) {
   auto colon = uri.find(':');
   if (colon == std::string_view::npos || !iequals(uri.substr(0, colon), scheme)) return false;
@@ -27,14 +27,25 @@ bool is_own_origin(std::string_view uri, std::string_view scheme, std::string_vi
   return iequals(authority, host);
 }
 
-}  // namespace
+NavigationDecision decide_navigation(const NavigationRequest& request, std::string_view scheme, std::string_view host) {
+  const bool own = is_own_origin(request.uri, scheme, host);
+  if (request.new_window) return own ? NavigationDecision::refuse : NavigationDecision::open_externally;
+  if (own) return NavigationDecision::allow;
+  return request.main_frame ? NavigationDecision::open_externally : NavigationDecision::refuse;
+}
 
-NavigationDecision decide_navigation(const NavigationRequest& request, std::string_view scheme, std::string_view host,
-                                     const UrlScope& scope) {
-  if (request.new_window) return scope.admits(request.uri) ? NavigationDecision::open_externally : NavigationDecision::refuse;
-  if (is_own_origin(request.uri, scheme, host)) return NavigationDecision::allow;
-  if (request.main_frame && scope.admits(request.uri)) return NavigationDecision::open_externally;
-  return NavigationDecision::refuse;
+bool follow_navigation(const NavigationRequest& request, std::string_view scheme, std::string_view host,
+                       const Router& router, const InvokeContext& ctx) {
+  switch (decide_navigation(request, scheme, host)) {
+    case NavigationDecision::allow:
+      return true;
+    case NavigationDecision::open_externally:
+      (void)router.dispatch("opener.open_url", Json{{"url", std::string(request.uri)}}, ctx);
+      return false;
+    case NavigationDecision::refuse:
+      break;
+  }
+  return false;
 }
 
 }  // namespace shell

@@ -52,6 +52,9 @@ void Router::add_plugin(std::shared_ptr<Plugin> plugin) {
 InvokeResult Router::handle_message(std::string_view message, const InvokeContext& ctx) const {
   if (message.size() > max_message_bytes)
     return malformed("larger than " + std::to_string(max_message_bytes) + " bytes");
+  // JSON text never holds a raw NUL, and the parser would take one for the end of
+  // the text while the nesting scan reads on: refused here, both see the same text.
+  if (message.find('\0') != std::string_view::npos) return malformed("not valid JSON: a raw NUL character");
   if (!nesting_within(message, max_nesting))
     return malformed("nested deeper than " + std::to_string(max_nesting) + " levels");
   Json parsed = Json::parse(message, nullptr, /*allow_exceptions=*/false);

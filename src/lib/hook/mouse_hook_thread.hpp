@@ -2,6 +2,11 @@
 // The body of the detached thread that watches the desktop's mouse for side-button
 // presses. Ends silently when the watch cannot be set up; otherwise runs until the
 // process ends.
+#include <string>
+
 namespace velmoor {
-void mouse_hook_thread();
+// `display`: the display that the window shell opened (shell::App::display_name),
+// so that the hook watches the desktop the window is on; empty means the
+// platform's default. Windows has one desktop per session and ignores it.
+void mouse_hook_thread(std::string display);
 }  // namespace velmoor

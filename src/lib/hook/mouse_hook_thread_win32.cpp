@@ -24,7 +24,7 @@ class InstalledHook {
 
 }  // namespace
 
-void mouse_hook_thread() {
+void mouse_hook_thread(std::string /*display*/) {
   const InstalledHook hook(SetWindowsHookExW(WH_MOUSE_LL, mouse_hook_proc, nullptr, 0));
   if (!hook) return;  // the error is discarded and installing is not retried
   // Windows calls mouse_hook_proc on this thread while it waits here.

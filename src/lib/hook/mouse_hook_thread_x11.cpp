@@ -5,8 +5,8 @@
 
 namespace velmoor {
 
-void mouse_hook_thread() {
-  auto watcher = XSideButtonWatcher::open();
+void mouse_hook_thread(std::string display) {
+  auto watcher = XSideButtonWatcher::open(display.empty() ? nullptr : display.c_str());
   if (!watcher) return;  // no display or no XInput 2.2: the side-button trigger never fires
   watcher->run(std::stop_token{});
 }

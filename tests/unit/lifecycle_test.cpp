@@ -1,0 +1,241 @@
+// The application's lifecycle rules that need no toolkit: when a crashed page is
+// loaded again, and one running instance per user.
+#include "instance_guard.hpp"
+#include "reload_backoff.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using shell::ReloadBackoff;
+namespace instance = shell::instance;
+
+// ---- reloading a crashed page
+
+struct Crashes {
+  const char* name;
+  std::vector<double> at_seconds;
+  std::vector<std::optional<long>> delays_ms;  // nothing: given up
+};
+
+TEST(ReloadBackoff, WaitsLongerAfterEachCrashAndGivesUpWhenTheyKeepComing) {
+  const Crashes cases[] = {
+      {"a crash loop while loading", {0, 0.1, 1.3, 3.5, 3.6}, {0, 1000, 2000, std::nullopt, std::nullopt}},
+      {"crashes a minute apart are each the first", {0, 60, 120, 180, 240}, {0, 0, 0, 0, 0}},
+      {"old crashes leave the window", {0, 30, 59, 89, 100, 110}, {0, 1000, 2000, 2000, 2000, std::nullopt}},
+      {"giving up is final", {0, 1, 2, 3, 1000}, {0, 1000, 2000, std::nullopt, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReloadBackoff backoff;
+    const auto start = ReloadBackoff::Clock::time_point{} + 1h;
+    for (std::size_t i = 0; i < c.at_seconds.size(); ++i) {
+      const auto now = start + std::chrono::duration_cast<ReloadBackoff::Clock::duration>(
+                                   std::chrono::duration<double>(c.at_seconds[i]));
+      const auto delay = backoff.on_crash(now);
+      ASSERT_EQ(delay.has_value(), c.delays_ms[i].has_value()) << "crash " << i;
+      if (delay) {
+        EXPECT_EQ(delay->count(), *c.delays_ms[i]) << "crash " << i;
+      }
+      EXPECT_EQ(backoff.given_up(), !delay.has_value());
+    }
+  }
+}
+
+TEST(ReloadBackoff, SaysWhyItGaveUp) {
+  EXPECT_EQ(ReloadBackoff().reason(), "the web process ended 4 times within 60 s");
+  EXPECT_EQ(ReloadBackoff({.max_reloads = 1, .window = 10s}).reason(), "the web process ended 2 times within 10 s");
+}
+
+// ---- one running instance
+
+constexpr const char* app_id = "com.example.lifecycle";
+using Claimed = shell::Expected<instance::Claim>;
+
+bool is_guard(const Claimed& c) { return c && std::holds_alternative<instance::Guard>(*c); }
+bool is_activated(const Claimed& c) { return c && std::holds_alternative<instance::Activated>(*c); }
+instance::Guard& guard_of(Claimed& c) { return std::get<instance::Guard>(*c); }
+
+struct InstanceGuardTest : ::testing::Test {
+  std::filesystem::path folder;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/lifecycle-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  Claimed claim(std::chrono::milliseconds patience = 5s) {
+    return instance::claim(folder, app_id, patience);
+  }
+
+  // A later start's claim on a thread of its own, so that this thread can serve it.
+  std::future<Claimed> later_claim(std::chrono::milliseconds patience = 5s) {
+    return std::async(std::launch::async, [this, patience] { return claim(patience); });
+  }
+
+  // Answers the requests that reach `guard` until one asks for activation.
+  static bool serve_one(instance::Guard& guard, std::chrono::milliseconds at_most = 5s) {
+    const auto end = std::chrono::steady_clock::now() + at_most;
+    std::vector<instance::Request> pending;
+    while (std::chrono::steady_clock::now() < end) {
+      if (auto request = guard.accept()) pending.push_back(std::move(*request));
+      for (auto& r : pending) {
+        if (r.read() == instance::Request::State::activate) {
+          r.acknowledge();
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  std::filesystem::path socket_path() const { return folder / (std::string(app_id) + ".socket"); }
+
+  static sockaddr_un address_of(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return address;
+  }
+
+  // A client of the running instance's socket, as another program would be.
+  shell::UniqueFd connect_raw() const {
+    shell::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+    const auto address = address_of(socket_path());
+    EXPECT_EQ(connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  }
+};
+
+std::string describe(const Claimed& c) {
+  if (is_guard(c)) return "the guard";
+  if (is_activated(c)) return "activated";
+  return "error: " + c.error();
+}
+
+TEST_F(InstanceGuardTest, ALaterStartAsksTheRunningOneToComeForward) {
+  auto first = claim();
+  ASSERT_TRUE(is_guard(first)) << describe(first);
+  auto& guard = guard_of(first);
+
+  for (int start = 0; start < 2; ++start) {  // the running instance keeps answering
+    auto later = later_claim();
+    EXPECT_TRUE(serve_one(guard));
+    auto result = later.get();
+    EXPECT_TRUE(is_activated(result)) << describe(result);
+  }
+}
+
+TEST_F(InstanceGuardTest, TheNextStartRunsOnceTheRunningOneHasGone) {
+  std::optional<Claimed> first = claim();
+  ASSERT_TRUE(is_guard(*first)) << describe(*first);
+  // An ending instance answers no more: a start meanwhile waits for it to go.
+  guard_of(*first).stop_listening();
+  EXPECT_FALSE(std::filesystem::exists(socket_path()));
+  auto later = later_claim();
+  std::this_thread::sleep_for(300ms);
+  first.reset();
+  auto result = later.get();
+  EXPECT_TRUE(is_guard(result)) << describe(result);
+}
+
+TEST_F(InstanceGuardTest, ASocketLeftByACrashedInstanceIsReplaced) {
+  // What a killed instance leaves: its socket file, with nobody listening and no lock.
+  {
+    shell::UniqueFd stale(socket(AF_UNIX, SOCK_STREAM, 0));
+    const auto address = address_of(socket_path());
+    ASSERT_EQ(bind(stale.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ASSERT_TRUE(std::filesystem::exists(socket_path()));
+  auto first = claim(1s);
+  ASSERT_TRUE(is_guard(first)) << describe(first);
+  auto later = later_claim();
+  EXPECT_TRUE(serve_one(guard_of(first)));
+  auto result = later.get();
+  EXPECT_TRUE(is_activated(result)) << describe(result);
+}
+
+TEST_F(InstanceGuardTest, ARunningInstanceThatDoesNotAnswerIsReported) {
+  auto first = claim();
+  ASSERT_TRUE(is_guard(first)) << describe(first);
+  auto result = claim(300ms);  // nobody serves the guard
+  ASSERT_TRUE(!result) << describe(result);
+  EXPECT_EQ(result.error(), "another instance holds " + (folder / "com.example.lifecycle.lock").native() +
+                                               " but did not answer within 300 ms");
+}
+
+TEST_F(InstanceGuardTest, AFolderThatCannotBeUsedIsReported) {
+  std::ofstream(folder / "file") << "not a folder";
+  auto result = instance::claim(folder / "file" / "runtime", app_id, 1s);
+  ASSERT_TRUE(!result) << describe(result);
+  EXPECT_TRUE(result.error().starts_with("cannot create " + (folder / "file" / "runtime").native()))
+      << result.error();
+
+  auto deep = folder / std::string(120, 'd');
+  result = instance::claim(deep, app_id, 1s);
+  ASSERT_TRUE(!result) << describe(result);
+  EXPECT_EQ(result.error(),
+            "the socket's path is too long: " + (deep / "com.example.lifecycle.socket").native());
+}
+
+TEST_F(InstanceGuardTest, OnlyAWholeActivateLineIsARequest) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;  // sent one after the other, each then read
+    bool hang_up;
+    std::vector<instance::Request::State> states;  // after each part, then after hanging up
+  };
+  using S = instance::Request::State;
+  const Case cases[] = {
+      {"one line", {"activate\n"}, false, {S::activate}},
+      {"in two parts", {"acti", "vate\n"}, false, {S::pending, S::activate}},
+      {"nothing yet", {""}, false, {S::pending}},
+      {"another line", {"quit\n"}, false, {S::invalid}},
+      {"hung up before the end of the line", {"activate"}, true, {S::pending, S::invalid}},
+      {"a line without end", {std::string(100, 'a')}, false, {S::invalid}},
+  };
+  auto first = claim();
+  ASSERT_TRUE(is_guard(first)) << describe(first);
+  auto& guard = guard_of(first);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = std::make_optional(connect_raw());
+    std::optional<instance::Request> request;
+    for (int i = 0; i < 100 && !request; ++i) {
+      request = guard.accept();
+      if (!request) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(request);
+    std::vector<S> states;
+    for (const auto& part : c.parts) {
+      if (!part.empty()) {
+        ASSERT_EQ(send(client->get(), part.data(), part.size(), 0), ssize_t(part.size()));
+      }
+      std::this_thread::sleep_for(20ms);
+      states.push_back(request->read());
+    }
+    if (c.hang_up) {
+      client.reset();
+      std::this_thread::sleep_for(20ms);
+      states.push_back(request->read());
+    }
+    EXPECT_EQ(states, c.states);
+  }
+}
+
+}  // namespace
