@@ -11,18 +11,24 @@ export CCACHE_NOHASHDIR := 1
 LAUNCHER := -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
 endif
 
-.PHONY: deps build run test bench install fuzz soak clean windows
+.PHONY: deps configure build run test bench install fuzz soak clean windows
 
 deps:
 	scripts/install-deps.sh
 	scripts/npm-ci.sh
 	scripts/setup-windows.sh $(BUILD)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+
+# Everything: the program and every test program (their sanitized twins included).
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only the program and what it is made of (the page, the asset table, the shell):
+# a first run does not wait for the test programs.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target velmoor-overlay
 	$(BUILD)/velmoor-overlay
 
 test: build
@@ -43,9 +49,12 @@ fuzz: build
 
 # The long runs at full size (10,000 chord toggles, 100,000 side-button presses,
 # 1,000 calibrations), one after the other: about an hour (6, 13 and 31 minutes here).
+# Then the board's worst change over 500 at each size, host and bare view (bench/run.py --soak).
 soak: build
 	VELMOOR_SOAK=1 VELMOOR_HOST=$(BUILD)/velmoor-overlay VELMOOR_ARTIFACTS=$(BUILD)/soak-artifacts \
 	  PYTHONPATH=tests/e2e PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/faults/test_long_runs.py
+	cmake --build $(BUILD) --target bench-all -j$(JOBS)
+	bench/run.py --build $(BUILD) --soak $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD) dist
@@ -57,5 +66,5 @@ package: build
 
 # The Windows program (mingw, from this machine): velmoor-overlay.exe with
 # WebView2Loader.dll, the installer and the zip, into $(BUILD)/windows/.
-windows: build
+windows: configure
 	scripts/build-windows.sh $(BUILD) $(JOBS)

@@ -5,7 +5,9 @@
 // "Painted" is requestAnimationFrame followed by setTimeout(0): the rAF callback runs
 // just before the frame that shows the change, the timeout just after it. Each update
 // starts once the previous one's transition has ended. "script" is
-// the synchronous part: the event's dispatch, with every handler and DOM update.
+// the synchronous part: the event's dispatch, with every handler and DOM update;
+// "at" is when the update started (milliseconds since the epoch), so that a slow
+// one can be placed in the program's run and beside other logs.
 // "idle" times the same wait with no change at all: what the engine takes to schedule
 // and run a frame that has nothing to paint, the floor under every update.
 (() => {
@@ -43,7 +45,7 @@
     const t1 = performance.now();
     await painted();
     const t2 = performance.now();
-    return { script: t1 - t0, paint: t2 - t0 };
+    return { script: t1 - t0, paint: t2 - t0, at: performance.timeOrigin + t0 };
   }
 
   // A small deterministic generator, so both browsers see the same sequence of cells.
@@ -78,7 +80,7 @@
     const result = { calibration: [], idle: [], hover: [], caster: [], chosen: [], mode: [], angle: [] };
     for (let i = 0; i < o.reps.calibration; i++) {
       const r = await calibrateOnce(o);
-      result.calibration.push({ script: r.script, paint: r.paint });
+      result.calibration.push({ script: r.script, paint: r.paint, at: r.at });
       result.cells = r.cells;
     }
 

@@ -2,19 +2,24 @@
 """Runs every benchmark and prints one table: figure, value, baseline, ratio, target.
 
     bench/run.py --build BUILD_DIR [--quick] [--only hook,assets,startup,board]
+                 [--cells 5476|76729] [--programs host,bare,bare-clear,chromium]
+    bench/run.py --build BUILD_DIR --soak [--soak-changes 500] [--cells 5476|76729]
 
 Each figure is measured side by side with its baseline in the same run (the
 machines are shared and noisy, so a ratio means more than an absolute time):
   hook     the mouse hook per event (Google Benchmark) against passing an event on
   assets   answering each embedded page file against reading it from dist/
   startup  the host against WebKitGTK's MiniBrowser showing the same page on loopback
-  board    the board at scale in the host (WebKitGTK) against Chromium
+  board    the board at scale in the host (WebKitGTK) against Chromium, and in a bare
+           WebKitGTK view (bench/bare_view.cpp), opaque and see-through
+  --soak   a long series of board changes, the host against the see-through bare view
 Nothing is asserted: the "met" column only compares a value with its target.
 """
 import argparse
 import functools
 import http.server
 import json
+import math
 import os
 import shutil
 import statistics
@@ -65,13 +70,6 @@ class Table:
 
 def median(values):
     return statistics.median(values) if values else None
-
-
-def p95(values):
-    if not values:
-        return None
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, max(0, int(round(0.95 * len(ordered) + 0.5)) - 1))]
 
 
 def start_display(width, height, log_dir):
@@ -207,23 +205,62 @@ SCALES = (
     ("76,729", 2560, 1440, 20, (1270, 720), 2, 1500),
 )
 KINDS = ("hover", "caster", "chosen", "mode", "angle")
+CHANGES = ("caster", "chosen", "mode", "angle")  # the kinds that move marks and lines across the board
+TWO_FRAMES_MS = 2 * FRAME_MS
+STALL_MS = 250  # no update may take longer, in any run
+
+BARE_VIEW_NAME = "velmoor-bare-view"  # the browserName bench/bare_view.cpp answers to under WebDriver
+# The programs the board is measured in, each on its own X server of the same size.
+# The host is always see-through (an RGBA visual and a clear page background); the
+# bare view is measured both ways, so that what the host adds shows against the same
+# engine with no host code, and what see-through costs shows against opaque.
+PROGRAMS = {
+    "host": "the host",
+    "bare": "the bare view, opaque",
+    "bare-clear": "the bare view, see-through",
+    "chromium": "Chromium",
+}
 
 
-def probe_options(width, height, tile, west, quick, big):
-    reps = {"calibration": 2 if quick else (4 if big else 10), "hover": 6 if quick else 40, "change": 3 if quick else 20}
+def probe_options(width, height, tile, west, quick, big, changes=None):
+    """`changes`: the number of updates of each change kind (a soak's long series)."""
+    reps = {"calibration": 2 if quick else (4 if big else 10), "hover": 6 if quick else 60,
+            "change": changes or (3 if quick else 60)}
+    if changes:
+        reps.update(calibration=1, hover=6)
     return {"width": width, "height": height, "tile": tile, "westX": west[0], "westY": west[1], "reps": reps, "seed": 7}
 
 
-def board_in_host(build, options, artifacts):
+class DrivenView(harness.DrivenHost):
+    """A WebKitGTK program under WebKitWebDriver: the host, or the bare view under its own name."""
+
+    def __init__(self, exe, env, log_path, args=(), browser_name=harness.APP_NAME):
+        self.port = harness._free_port()
+        self._log = open(log_path, "ab")
+        self.driver_proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                            stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
+        harness.wait_until(self._listening, 20, what="WebKitWebDriver to listen")
+        options = harness.webdriver.WebKitGTKOptions()
+        options.binary_location = exe
+        for a in ("--automation", *args):
+            options.add_argument(a)
+        options.set_capability("browserName", browser_name)
+        self.driver = harness.webdriver.Remote(command_executor=f"http://127.0.0.1:{self.port}", options=options)
+
+
+def board_in_webkit(exe, args, browser_name, options, artifacts, url=None):
+    """The probe's results in a WebKitGTK program, and when (epoch seconds) the program was started."""
     os.makedirs(artifacts, exist_ok=True)
     display = start_display(options["width"], options["height"], artifacts)
     session = None
     try:
         user = harness.UserDirs(os.path.join(artifacts, "user"))
         env = user.apply(display.env())
-        session = harness.DrivenHost(os.path.join(build, "velmoor-overlay"), env,
-                                     os.path.join(artifacts, "webdriver.log"))
-        session.driver.set_script_timeout(1800)
+        started = time.time()
+        session = DrivenView(exe, env, os.path.join(artifacts, "webdriver.log"), args, browser_name)
+        session.driver.set_script_timeout(3600)
+        if url:
+            session.driver.get(url)
         session.wait_for_page()
         with open(os.path.join(HERE, "board_probe.js")) as f:
             probe = f.read()
@@ -231,7 +268,8 @@ def board_in_host(build, options, artifacts):
             probe + "\nwindow.velmoorBoardBench(arguments[0]).then(done, (e) => done({error: String(e && e.stack || e)}));",
             options)
         if "error" in result:
-            raise RuntimeError("board probe in the host: " + result["error"])
+            raise RuntimeError(f"board probe in {os.path.basename(exe)}: " + result["error"])
+        result["started"] = started
         return result
     finally:
         if session is not None:
@@ -243,58 +281,186 @@ def board_in_host(build, options, artifacts):
 
 
 def board_in_chromium(options):
+    started = time.time()
     run = subprocess.run(["node", os.path.join(HERE, "board_chromium.mjs"), "--dist", os.path.join(ROOT, "dist"),
-                          "--options", json.dumps(options)], capture_output=True, text=True, timeout=1800)
+                          "--options", json.dumps(options)], capture_output=True, text=True, timeout=3600)
     if run.returncode != 0:
         raise RuntimeError("board probe in Chromium: " + run.stderr.strip()[-2000:])
-    return json.loads(run.stdout.strip().splitlines()[-1])
+    result = json.loads(run.stdout.strip().splitlines()[-1])
+    result["started"] = started
+    return result
 
 
-def bench_board(build, table, quick, scales=SCALES):
+def measure_board(build, options, programs, work, url):
+    """The probe's results in each program, by program key, run one after the other."""
+    runs = {
+        "host": lambda: board_in_webkit(os.path.join(build, "velmoor-overlay"), (), harness.APP_NAME, options,
+                                        os.path.join(work, "host")),
+        "bare": lambda: board_in_webkit(os.path.join(build, "bench", "bare-view"), (), BARE_VIEW_NAME, options,
+                                        os.path.join(work, "bare"), url),
+        "bare-clear": lambda: board_in_webkit(os.path.join(build, "bench", "bare-view"), ("--transparent",),
+                                              BARE_VIEW_NAME, options, os.path.join(work, "bare-clear"), url),
+        "chromium": lambda: board_in_chromium(options),
+    }
+    results = {}
+    for program in programs:
+        log(f"board {options['width']}x{options['height']} in {PROGRAMS[program]}")
+        results[program] = runs[program]()
+        report_stalls(program, results[program])
+    cells = {r["cells"] for r in results.values()}
+    if len(cells) != 1:
+        raise RuntimeError("the programs drew different boards: " +
+                           ", ".join(f"{p} {r['cells']} cells" for p, r in results.items()))
+    return results
+
+
+def report_stalls(program, result):
+    """Logs every update slower than STALL_MS with its place in the run: the time into the
+    program's run and the wall clock, to be laid beside other logs of the same run."""
+    for kind in ("calibration", "idle", *KINDS):
+        for m in result.get(kind, []):
+            if m["paint"] > STALL_MS:
+                into = m["at"] / 1000 - result["started"]
+                log(f"slow update in {PROGRAMS[program]}: {kind} {m['paint']:,.0f} ms (script {m['script']:.1f} ms), "
+                    f"{into:.1f} s into the run, at {time.strftime('%H:%M:%S', time.localtime(m['at'] / 1000))}")
+
+
+def paints(result, *kinds):
+    return [m["paint"] for kind in kinds for m in result[kind]] if result else []
+
+
+def scripts(result, kind):
+    return [m["script"] for m in result[kind]] if result else []
+
+
+def quantile(values, q):
+    """The nearest-rank quantile: the smallest sample with at least q of all at or below it."""
+    if not values:
+        return None
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(q * len(ordered)) - 1)]
+
+
+def p95(values):
+    return quantile(values, 0.95)
+
+
+def slow_share(values):
+    """Per cent of the updates slower than two frames."""
+    return 100 * sum(v > TWO_FRAMES_MS for v in values) / len(values) if values else None
+
+
+def worst(values):
+    return max(values) if values else None
+
+
+def compare(value, baseline, test):
+    return None if value is None or baseline is None else test(value, baseline)
+
+
+def at_most(limit):
+    return lambda value: None if value is None else value <= limit
+
+
+def save_samples(samples_dir, name, results):
+    if samples_dir:
+        os.makedirs(samples_dir, exist_ok=True)
+        with open(os.path.join(samples_dir, f"{name}-{time.strftime('%Y%m%d-%H%M%S')}.json"), "w") as f:
+            json.dump(results, f)
+
+
+def bench_board(build, table, quick, scales=SCALES, programs=tuple(PROGRAMS), samples_dir=None):
     work = tempfile.mkdtemp(prefix="velmoor-bench-board-")
     script_medians = {}
     try:
-        for label, width, height, tile, west, frames, calibration_ms in scales:
-            options = probe_options(width, height, tile, west, quick, width > 2000)
-            log(f"board at {label} cells in the host")
-            host = board_in_host(build, options, os.path.join(work, f"host-{width}"))
-            log(f"board at {label} cells in Chromium")
-            chrome = board_in_chromium(options)
-            if host["cells"] != chrome["cells"]:
-                raise RuntimeError(f"the host drew {host['cells']} cells, Chromium {chrome['cells']}")
-            title = f"board {host['cells']:,} cells"
-
-            def paints(result, kind):
-                return [m["paint"] for m in result[kind]]
-
-            def scripts(result, kind):
-                return [m["script"] for m in result[kind]]
-
-            cal, cal_base = paints(host, "calibration"), paints(chrome, "calibration")
-            table.add(f"{title}: calibration, median", median(cal), median(cal_base), "ms (base: Chromium)",
-                      f"<= {calibration_ms} ms", median(cal) <= calibration_ms)
-            table.add(f"{title}: calibration, p95", p95(cal), p95(cal_base), "ms (base: Chromium)",
-                      f"<= {calibration_ms} ms", p95(cal) <= calibration_ms)
-            budget = frames * FRAME_MS
-            # A frame with nothing to paint: the engine's own wait, under every update.
-            idle, idle_base = median(paints(host, "idle")), median(paints(chrome, "idle"))
-            table.add(f"{title}: idle frame (no change), median", idle, idle_base, "ms (base: Chromium)")
-            for kind in KINDS:
-                value, base = paints(host, kind), paints(chrome, kind)
-                table.add(f"{title}: {kind}, median", median(value), median(base), "ms (base: Chromium)",
-                          f"<= {budget:.1f} ms", median(value) <= budget)
-                table.add(f"{title}: {kind}, p95", p95(value), p95(base), "ms (base: Chromium)",
-                          f"<= {budget:.1f} ms", p95(value) <= budget)
-                table.add(f"{title}: {kind}, median beyond an idle frame", median(value) - idle,
-                          median(base) - idle_base, "ms (base: Chromium)")
-                script_medians.setdefault(kind, []).append(median(scripts(host, kind)))
-                table.add(f"{title}: {kind}, script median", median(scripts(host, kind)),
-                          median(scripts(chrome, kind)), "ms (base: Chromium)")
+        with LoopbackServer(os.path.join(ROOT, "dist")) as server:
+            for label, width, height, tile, west, frames, calibration_ms in scales:
+                options = probe_options(width, height, tile, west, quick, width > 2000)
+                results = measure_board(build, options, programs, os.path.join(work, str(width)), server.url)
+                save_samples(samples_dir, f"board-{width}", results)
+                host, chrome, bare = results.get("host"), results.get("chromium"), results.get("bare-clear")
+                title = f"board {next(iter(results.values()))['cells']:,} cells"
+                if host:
+                    add_host_rows(table, title, host, chrome, bare, frames, calibration_ms, width > 2000,
+                                  script_medians)
+                for program in ("host", "bare", "bare-clear"):
+                    if program in results:
+                        add_change_rows(table, f"{title}, changes in {PROGRAMS[program]}", results[program], chrome,
+                                        program == "host", width < 2000)
         if len(scales) == 2:
             for kind, (small, large) in script_medians.items():
                 # WebKit's clock ticks in whole milliseconds: allow two ticks besides 50 %.
                 table.add(f"board script growth 76,729 vs 5,476 cells: {kind}", large, small,
                           "ms (base: 5,476 cells)", "<= 1.5 x + 2 ms", large <= small * 1.5 + 2)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def add_host_rows(table, title, host, chrome, bare, frames, calibration_ms, big, script_medians):
+    """Each kind of update in the host, against Chromium (and its p95 against the bare view)."""
+    cal, cal_base = paints(host, "calibration"), paints(chrome, "calibration")
+    table.add(f"{title}: calibration, median", median(cal), median(cal_base), "ms (base: Chromium)",
+              f"<= {calibration_ms} ms", median(cal) <= calibration_ms)
+    table.add(f"{title}: calibration, p95", p95(cal), p95(cal_base), "ms (base: Chromium)",
+              f"<= {calibration_ms} ms", p95(cal) <= calibration_ms)
+    budget = frames * FRAME_MS
+    # A frame with nothing to paint: the engine's own wait, under every update.
+    idle, idle_base = median(paints(host, "idle")), median(paints(chrome, "idle"))
+    table.add(f"{title}: idle frame (no change), median", idle, idle_base, "ms (base: Chromium)")
+    for kind in KINDS:
+        value, base = paints(host, kind), paints(chrome, kind)
+        table.add(f"{title}: {kind}, median", median(value), median(base), "ms (base: Chromium)",
+                  f"<= {budget:.1f} ms", median(value) <= budget)
+        if kind in CHANGES and big:
+            # At the large size the goal is Chromium's tail, measured in the same run.
+            table.add(f"{title}: {kind}, p95", p95(value), p95(base), "ms (base: Chromium)", "ratio <= 1",
+                      compare(p95(value), p95(base), lambda v, b: v <= b))
+        else:
+            limit = TWO_FRAMES_MS if kind in CHANGES else budget
+            table.add(f"{title}: {kind}, p95", p95(value), p95(base), "ms (base: Chromium)",
+                      f"<= {limit:.1f} ms", p95(value) <= limit)
+        table.add(f"{title}: {kind}, p95 against the bare view", p95(value), p95(paints(bare, kind)),
+                  "ms (base: bare view, see-through)")
+        table.add(f"{title}: {kind}, median beyond an idle frame", median(value) - idle,
+                  compare(median(base), idle_base, lambda b, i: b - i), "ms (base: Chromium)")
+        script_medians.setdefault(kind, []).append(median(scripts(host, kind)))
+        table.add(f"{title}: {kind}, script median", median(scripts(host, kind)),
+                  median(scripts(chrome, kind)), "ms (base: Chromium)")
+
+
+def add_change_rows(table, title, result, chrome, is_host, small):
+    """The four change kinds together in one program: median, p95, share slower than two
+    frames and the worst, against the same in Chromium. The targets are the host's."""
+    value, base = paints(result, *CHANGES), paints(chrome, *CHANGES)
+    table.add(f"{title}: median", median(value), median(base), "ms (base: Chromium)")
+    table.add(f"{title}: p95", p95(value), p95(base), "ms (base: Chromium)")
+    share_target = is_host and small
+    table.add(f"{title}: slower than two frames", slow_share(value), slow_share(base), "% (base: Chromium)",
+              "<= 5 %" if share_target else None, at_most(5)(slow_share(value)) if share_target else None)
+    table.add(f"{title}: worst", worst(value), worst(base), "ms (base: Chromium)",
+              f"<= {STALL_MS} ms" if is_host else None, at_most(STALL_MS)(worst(value)) if is_host else None)
+
+
+def bench_board_soak(build, table, quick, scales=SCALES, changes=500, samples_dir=None):
+    """A long series of changes at each size, in the host and the see-through bare view:
+    the worst update, p99 and the share slower than two frames, host against bare view."""
+    work = tempfile.mkdtemp(prefix="velmoor-bench-soak-")
+    try:
+        with LoopbackServer(os.path.join(ROOT, "dist")) as server:
+            for label, width, height, tile, west, frames, calibration_ms in scales:
+                per_kind = math.ceil(changes / len(CHANGES))
+                options = probe_options(width, height, tile, west, quick, width > 2000, per_kind)
+                results = measure_board(build, options, ("host", "bare-clear"), os.path.join(work, str(width)),
+                                        server.url)
+                save_samples(samples_dir, f"soak-{width}", results)
+                host, bare = paints(results["host"], *CHANGES), paints(results["bare-clear"], *CHANGES)
+                title = f"soak {results['host']['cells']:,} cells, {len(host):,} changes in the host"
+                unit = "ms (base: bare view, see-through)"
+                table.add(f"{title}: worst", worst(host), worst(bare), unit, f"<= {STALL_MS} ms",
+                          at_most(STALL_MS)(worst(host)))
+                table.add(f"{title}: p99", quantile(host, 0.99), quantile(bare, 0.99), unit)
+                table.add(f"{title}: slower than two frames", slow_share(host), slow_share(bare),
+                          "% (base: bare view, see-through)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -308,21 +474,29 @@ def main():
     parser.add_argument("--quick", action="store_true", help="few repetitions: for trying the scripts out")
     parser.add_argument("--only", default=",".join(SECTIONS), help="comma-separated sections to run")
     parser.add_argument("--json", help="also write the rows to this file")
-    parser.add_argument("--cells", help="board section: only the scale with this many cells (5476 or 76729)")
+    parser.add_argument("--cells", help="board and soak: only the scale with this many cells (5476 or 76729)")
+    parser.add_argument("--programs", default=",".join(PROGRAMS),
+                        help="board section: comma-separated programs to measure (" + ", ".join(PROGRAMS) + ")")
+    parser.add_argument("--soak", action="store_true",
+                        help="instead of the sections: a long series of board changes in the host and the bare view")
+    parser.add_argument("--soak-changes", type=int, default=500, help="soak: changes at each size (default 500)")
+    parser.add_argument("--samples", help="board and soak: also write every update's timings to this folder")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    scales = [s for s in SCALES if not args.cells or s[0].replace(",", "") == args.cells]
+    programs = [p for p in args.programs.split(",") if p]
+    unknown = [p for p in programs if p not in PROGRAMS]
+    if not scales or unknown:
+        parser.error(f"no board scale of {args.cells} cells" if not scales else f"unknown programs: {unknown}")
     table = Table()
     failures = []
-    for name in args.only.split(","):
+    sections = {**SECTIONS,
+                "board": lambda b, t, q: bench_board(b, t, q, scales, programs, args.samples),
+                "soak": lambda b, t, q: bench_board_soak(b, t, q, scales, args.soak_changes, args.samples)}
+    for name in ["soak"] if args.soak else args.only.split(","):
         log(f"{name}...")
         try:
-            if name == "board" and args.cells:
-                scales = [s for s in SCALES if s[0].replace(",", "") == args.cells]
-                if not scales:
-                    raise ValueError(f"no board scale of {args.cells} cells")
-                bench_board(build, table, args.quick, scales)
-            else:
-                SECTIONS[name](build, table, args.quick)
+            sections[name](build, table, args.quick)
         except Exception as e:  # one broken section must not hide the others' figures
             failures.append(f"{name}: {e}")
             log(f"{name} failed: {e}")

@@ -18,6 +18,9 @@ export default defineConfig({
     // Unit tests run in node; view tests opt into jsdom with a file comment.
     environment: "node",
     include: ["src/**/*.test.{ts,tsx}"],
+    // Rendering the whole board in jsdom takes seconds on a loaded machine; a
+    // timeout is a hang detector here, not a speed check.
+    testTimeout: 30_000,
     reporters: ["default", "./tests/plain-summary-reporter.ts"],
   },
 });

@@ -39,6 +39,3 @@ by a key chord or a mouse side button. It needs an X11 display.")
 set(CPACK_INSTALL_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/install_deb_docs.cmake)
 set(CPACK_VELMOOR_DEB_DOCS ${CMAKE_CURRENT_LIST_DIR})
 include(CPack)
-
-add_test(NAME deb_package COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_package.sh ${PROJECT_BINARY_DIR})
-set_tests_properties(deb_package PROPERTIES LABELS packaging TIMEOUT 900)

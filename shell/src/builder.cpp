@@ -1,5 +1,7 @@
 #include "backend.hpp"
 
+#include <algorithm>
+
 namespace shell {
 
 Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
@@ -17,7 +19,20 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+namespace {
+
+// An address scheme as the web engines take it (RFC 3986), in lower case.
+bool is_scheme(std::string_view s) {
+  auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto allowed = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; };
+  return !s.empty() && letter(s[0]) && std::all_of(s.begin(), s.end(), allowed);
+}
+
+}  // namespace
+
 Expected<void> Builder::run(Context context) && {
+  if (!is_scheme(context.config.asset_scheme))
+    return Unexpected("the configuration's asset scheme \"" + context.config.asset_scheme + "\" is not an address scheme");
   return detail::run_application(std::move(parts_), std::move(context));
 }
 

@@ -21,6 +21,7 @@ shell::AppConfig app_config() {
 
   shell::AppConfig config;
   config.identity = {"Velmoor Overlay", "0.1.0", "com.kestrava.overlay"};
+  config.asset_scheme = "velmoor";
   config.windows.push_back(std::move(main));
   config.unresponsive_page_text = "La page a cessé de répondre. Fermez la fenêtre puis relancez l'outil.";
   return config;

@@ -88,6 +88,33 @@ class CrashLoop(FaultTestCase):
     """A page whose web process keeps dying, as one that crashes while loading would."""
     NOTICE = (15, 23, 42)  # the background of the notice that replaces the page
 
+    @staticmethod
+    def launch_state(pid):
+        """The web process's thread count, and what its last argument's descriptor is:
+        the socket on which it tells WebKit its pid, closed once told."""
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                fd = f.read().rstrip(b"\0").split(b"\0")[-1].decode()
+            with open(f"/proc/{pid}/status") as f:
+                threads = int(next(line for line in f if line.startswith("Threads:")).split()[1])
+            try:
+                return threads, os.readlink(f"/proc/{pid}/fd/{fd}")
+            except OSError:
+                return threads, None
+        except (OSError, StopIteration, ValueError):
+            return 0, None
+
+    def launched(self, pid, early):
+        """Whether the web process has told WebKit its pid. Killed before, it takes the
+        whole program down with it (WebKit's readPIDFromPeer), which no host can
+        prevent. It tells at once, on one or two threads, then closes the socket and
+        starts its other threads. `early` keeps the socket of processes seen then."""
+        threads, target = self.launch_state(pid)
+        if threads <= 2:
+            early.setdefault(pid, target)
+            return False
+        return target != early.get(pid)
+
     def test_reloading_stops_with_a_notice_and_the_user_can_still_close(self):
         host = self.start_plain()
         wid = self.display.find_window(TITLE)
@@ -95,19 +122,16 @@ class CrashLoop(FaultTestCase):
         given_up = "its page is not loaded again"
 
         # Every web process that comes is killed, until the host says it has given up.
-        # Not at once: WebKit aborts the whole program when a web process dies before
-        # its launcher has reported it (readPIDFromPeer), which no host can prevent.
-        killed, first_seen = [], {}
+        killed, early = [], {}
         deadline = time.monotonic() + 120
         while given_up not in host.stderr():
             self.assertLess(time.monotonic(), deadline, f"still reloading after {len(killed)} crashes")
             self.assertIsNone(host.proc.poll(), host.stderr())
             for pid in self.web_processes():
-                seen = first_seen.setdefault(pid, time.monotonic())
-                if pid not in killed and time.monotonic() - seen > 2 and given_up not in host.stderr():
+                if pid not in killed and self.launched(pid, early) and given_up not in host.stderr():
                     os.kill(pid, signal.SIGKILL)
                     killed.append(pid)
-            time.sleep(0.05)
+            time.sleep(0.02)
         self.assertEqual(len(killed), 4, "reloads before giving up")
         lines = host.stderr().splitlines()
         self.assertEqual(lines, ["window `main`: the web process ended 4 times within 60 s; "

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace {
 
@@ -33,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parsed = sc::parse_accelerator(text);
   const auto upper = sc::parse_accelerator(ascii_upper(text));
 
-  if (const auto* reason = std::get_if<std::string>(&parsed)) {
-    FUZZ_CHECK(reason->starts_with("invalid accelerator \"" + std::string(text) + "\": "),
+  if (!parsed) {
+    FUZZ_CHECK(parsed.error().starts_with("invalid accelerator \"" + std::string(text) + "\": "),
                "a refusal does not quote the text");
-    FUZZ_CHECK(std::holds_alternative<std::string>(upper), "upper case turned a refusal into a chord");
+    FUZZ_CHECK(!upper, "upper case turned a refusal into a chord");
     return 0;
   }
-  const auto& chord = std::get<Accelerator>(parsed);
+  const auto& chord = *parsed;
   FUZZ_CHECK(chord.keysym != 0, "a chord without a key");
   FUZZ_CHECK((chord.modifiers & ~(sc::control | sc::alt | sc::shift | sc::super)) == 0, "an unknown modifier bit");
-  FUZZ_CHECK(std::holds_alternative<Accelerator>(upper) && std::get<Accelerator>(upper) == chord,
+  FUZZ_CHECK(upper && *upper == chord,
              "upper case changed the chord");
   return 0;
 }

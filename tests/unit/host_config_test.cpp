@@ -16,6 +16,7 @@ TEST(AppConfig, IdentityAndTheOneWindow) {
   EXPECT_EQ(config.identity.product_name, "Velmoor Overlay");
   EXPECT_EQ(config.identity.version, "0.1.0");
   EXPECT_EQ(config.identity.identifier, "com.kestrava.overlay");
+  EXPECT_EQ(config.asset_scheme, "velmoor");  // the pages' origin: velmoor://localhost
 
   ASSERT_EQ(config.windows.size(), 1u);
   const shell::WindowConfig& w = config.windows[0];

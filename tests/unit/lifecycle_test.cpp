@@ -62,6 +62,11 @@ TEST(ReloadBackoff, SaysWhyItGaveUp) {
 // ---- one running instance
 
 constexpr const char* app_id = "com.example.lifecycle";
+using Claimed = shell::Expected<instance::Claim>;
+
+bool is_guard(const Claimed& c) { return c && std::holds_alternative<instance::Guard>(*c); }
+bool is_activated(const Claimed& c) { return c && std::holds_alternative<instance::Activated>(*c); }
+instance::Guard& guard_of(Claimed& c) { return std::get<instance::Guard>(*c); }
 
 struct InstanceGuardTest : ::testing::Test {
   std::filesystem::path folder;
@@ -73,13 +78,12 @@ struct InstanceGuardTest : ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  std::variant<instance::Guard, instance::Activated, std::string> claim(std::chrono::milliseconds patience = 5s) {
+  Claimed claim(std::chrono::milliseconds patience = 5s) {
     return instance::claim(folder, app_id, patience);
   }
 
   // A later start's claim on a thread of its own, so that this thread can serve it.
-  std::future<std::variant<instance::Guard, instance::Activated, std::string>> later_claim(
-      std::chrono::milliseconds patience = 5s) {
+  std::future<Claimed> later_claim(std::chrono::milliseconds patience = 5s) {
     return std::async(std::launch::async, [this, patience] { return claim(patience); });
   }
 
@@ -118,38 +122,36 @@ struct InstanceGuardTest : ::testing::Test {
   }
 };
 
-using Claimed = std::variant<instance::Guard, instance::Activated, std::string>;
-
 std::string describe(const Claimed& c) {
-  if (std::holds_alternative<instance::Guard>(c)) return "the guard";
-  if (std::holds_alternative<instance::Activated>(c)) return "activated";
-  return "error: " + std::get<std::string>(c);
+  if (is_guard(c)) return "the guard";
+  if (is_activated(c)) return "activated";
+  return "error: " + c.error();
 }
 
 TEST_F(InstanceGuardTest, ALaterStartAsksTheRunningOneToComeForward) {
   auto first = claim();
-  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
-  auto& guard = std::get<instance::Guard>(first);
+  ASSERT_TRUE(is_guard(first)) << describe(first);
+  auto& guard = guard_of(first);
 
   for (int start = 0; start < 2; ++start) {  // the running instance keeps answering
     auto later = later_claim();
     EXPECT_TRUE(serve_one(guard));
     auto result = later.get();
-    EXPECT_TRUE(std::holds_alternative<instance::Activated>(result)) << describe(result);
+    EXPECT_TRUE(is_activated(result)) << describe(result);
   }
 }
 
 TEST_F(InstanceGuardTest, TheNextStartRunsOnceTheRunningOneHasGone) {
   std::optional<Claimed> first = claim();
-  ASSERT_TRUE(std::holds_alternative<instance::Guard>(*first)) << describe(*first);
+  ASSERT_TRUE(is_guard(*first)) << describe(*first);
   // An ending instance answers no more: a start meanwhile waits for it to go.
-  std::get<instance::Guard>(*first).stop_listening();
+  guard_of(*first).stop_listening();
   EXPECT_FALSE(std::filesystem::exists(socket_path()));
   auto later = later_claim();
   std::this_thread::sleep_for(300ms);
   first.reset();
   auto result = later.get();
-  EXPECT_TRUE(std::holds_alternative<instance::Guard>(result)) << describe(result);
+  EXPECT_TRUE(is_guard(result)) << describe(result);
 }
 
 TEST_F(InstanceGuardTest, ASocketLeftByACrashedInstanceIsReplaced) {
@@ -161,33 +163,33 @@ TEST_F(InstanceGuardTest, ASocketLeftByACrashedInstanceIsReplaced) {
   }
   ASSERT_TRUE(std::filesystem::exists(socket_path()));
   auto first = claim(1s);
-  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
+  ASSERT_TRUE(is_guard(first)) << describe(first);
   auto later = later_claim();
-  EXPECT_TRUE(serve_one(std::get<instance::Guard>(first)));
+  EXPECT_TRUE(serve_one(guard_of(first)));
   auto result = later.get();
-  EXPECT_TRUE(std::holds_alternative<instance::Activated>(result)) << describe(result);
+  EXPECT_TRUE(is_activated(result)) << describe(result);
 }
 
 TEST_F(InstanceGuardTest, ARunningInstanceThatDoesNotAnswerIsReported) {
   auto first = claim();
-  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
+  ASSERT_TRUE(is_guard(first)) << describe(first);
   auto result = claim(300ms);  // nobody serves the guard
-  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << describe(result);
-  EXPECT_EQ(std::get<std::string>(result), "another instance holds " + (folder / "com.example.lifecycle.lock").native() +
+  ASSERT_TRUE(!result) << describe(result);
+  EXPECT_EQ(result.error(), "another instance holds " + (folder / "com.example.lifecycle.lock").native() +
                                                " but did not answer within 300 ms");
 }
 
 TEST_F(InstanceGuardTest, AFolderThatCannotBeUsedIsReported) {
   std::ofstream(folder / "file") << "not a folder";
   auto result = instance::claim(folder / "file" / "runtime", app_id, 1s);
-  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << describe(result);
-  EXPECT_TRUE(std::get<std::string>(result).starts_with("cannot create " + (folder / "file" / "runtime").native()))
-      << std::get<std::string>(result);
+  ASSERT_TRUE(!result) << describe(result);
+  EXPECT_TRUE(result.error().starts_with("cannot create " + (folder / "file" / "runtime").native()))
+      << result.error();
 
   auto deep = folder / std::string(120, 'd');
   result = instance::claim(deep, app_id, 1s);
-  ASSERT_TRUE(std::holds_alternative<std::string>(result)) << describe(result);
-  EXPECT_EQ(std::get<std::string>(result),
+  ASSERT_TRUE(!result) << describe(result);
+  EXPECT_EQ(result.error(),
             "the socket's path is too long: " + (deep / "com.example.lifecycle.socket").native());
 }
 
@@ -208,8 +210,8 @@ TEST_F(InstanceGuardTest, OnlyAWholeActivateLineIsARequest) {
       {"a line without end", {std::string(100, 'a')}, false, {S::invalid}},
   };
   auto first = claim();
-  ASSERT_TRUE(std::holds_alternative<instance::Guard>(first)) << describe(first);
-  auto& guard = std::get<instance::Guard>(first);
+  ASSERT_TRUE(is_guard(first)) << describe(first);
+  auto& guard = guard_of(first);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = std::make_optional(connect_raw());

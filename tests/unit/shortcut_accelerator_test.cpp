@@ -43,8 +43,8 @@ TEST(ShortcutAccelerator, ParsesModifiersAndOneKey) {
   };
   for (const auto& c : cases) {
     auto parsed = parse_accelerator(c.text);
-    ASSERT_TRUE(std::holds_alternative<Accelerator>(parsed)) << c.text << ": " << std::get<std::string>(parsed);
-    EXPECT_EQ(std::get<Accelerator>(parsed), (Accelerator{c.modifiers, c.keysym})) << c.text;
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
+    EXPECT_EQ(*parsed, (Accelerator{c.modifiers, c.keysym})) << c.text;
   }
 }
 
@@ -70,8 +70,8 @@ TEST(ShortcutAccelerator, RefusesWhatIsNotOneChord) {
   };
   for (const auto& c : cases) {
     auto parsed = parse_accelerator(c.text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
-    EXPECT_EQ(std::get<std::string>(parsed), c.reason);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error(), c.reason);
   }
 }
 

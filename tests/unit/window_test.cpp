@@ -145,24 +145,32 @@ TEST(WindowUnits, LogicalAndPhysicalPixelsAtWholeAndFractionalScales) {
   EXPECT_EQ(to_logical(Size{1920, 1081}, 2), (Size{960, 541}));
 }
 
-TEST_F(WindowTest, SetPositionConvertsToWholeLogicalPixelsAndTakesNegatives) {
+// Positions may be negative (a monitor left of the primary); a size keeps at
+// least one logical pixel.
+TEST_F(WindowTest, SizesAndPositionsBecomeWholeLogicalPixelsAtTheWindowsScale) {
   struct Case {
+    const char* command;
     double scale;
     Json args;
-    const char* move;
+    const char* change;  // physical pixels, as the backend is asked
   };
   const Case cases[] = {
-      {1, value("logical", "x", -1280, "y", -5), "move -1280,-5"},
-      {1, value("physical", "x", -32767, "y", 32767), "move -32767,32767"},
-      {2, value("physical", "x", -301, "y", -5), "move -302,-6"},
-      {2, value("logical", "x", -301, "y", 0), "move -602,0"},
-      {1.5, value("physical", "x", -1920, "y", 100), "move -1920,101"},
-      {1.5, value("logical", "x", -100.4, "y", 0.4), "move -150,0"},
+      {"set_position", 1, value("logical", "x", -1280, "y", -5), "move -1280,-5"},
+      {"set_position", 1, value("physical", "x", -32767, "y", 32767), "move -32767,32767"},
+      {"set_position", 2, value("physical", "x", -301, "y", -5), "move -302,-6"},
+      {"set_position", 2, value("logical", "x", -301, "y", 0), "move -602,0"},
+      {"set_position", 1.5, value("physical", "x", -1920, "y", 100), "move -1920,101"},
+      {"set_position", 1.5, value("logical", "x", -100.4, "y", 0.4), "move -150,0"},
+      {"set_size", 1, value("logical", "width", 1, "height", 32767), "resize 1x32767"},
+      {"set_size", 2, value("physical", "width", 1, "height", 1001), "resize 2x1002"},
+      {"set_size", 3, value("physical", "width", 1, "height", 3), "resize 3x3"},  // a third of a pixel is still one
+      {"set_size", 1.5, value("physical", "width", 1001, "height", 900), "resize 1001x900"},
+      {"set_size", 1.5, value("logical", "width", 501, "height", 400), "resize 752x600"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.dump() + " at " + std::to_string(c.scale));
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump() + " at " + std::to_string(c.scale));
     native.scale = c.scale;
-    EXPECT_EQ(changes("set_position", c.args), std::vector<std::string>{c.move});
+    EXPECT_EQ(changes(c.command, c.args), std::vector<std::string>{c.change});
   }
 }
 
@@ -192,26 +200,6 @@ TEST_F(WindowTest, SetSizeAndPositionRefuseOutOfRangeAndMalformedValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
     EXPECT_EQ(refusal(c.command, c.args), c.error);
-  }
-}
-
-TEST_F(WindowTest, SetSizeKeepsAtLeastOneLogicalPixelAndRoundsAtTheScale) {
-  struct Case {
-    double scale;
-    Json args;
-    const char* resize;
-  };
-  const Case cases[] = {
-      {1, value("logical", "width", 1, "height", 32767), "resize 1x32767"},
-      {2, value("physical", "width", 1, "height", 1001), "resize 2x1002"},
-      {3, value("physical", "width", 1, "height", 3), "resize 3x3"},  // a third of a pixel is still one
-      {1.5, value("physical", "width", 1001, "height", 900), "resize 1001x900"},
-      {1.5, value("logical", "width", 501, "height", 400), "resize 752x600"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.dump() + " at " + std::to_string(c.scale));
-    native.scale = c.scale;
-    EXPECT_EQ(changes("set_size", c.args), std::vector<std::string>{c.resize});
   }
 }
 

@@ -51,6 +51,10 @@ struct WindowConfig {
 
 struct AppConfig {
   AppIdentity identity;
+  // The pages are served from <asset_scheme>://localhost/: an origin of the
+  // application's own, so that their storage persists between runs. Lower-case
+  // letters, digits, "+", "-" and ".", starting with a letter.
+  std::string asset_scheme;
   std::vector<WindowConfig> windows;
   // Shown in place of a page whose web process keeps crashing, once it is no
   // longer loaded again; in the pages' language.

@@ -23,7 +23,7 @@ struct InvokeContext {
 
 // One command of a plugin: its name (the part after "namespace.") and its handler.
 struct Command {
-  std::string_view name;
+  std::string_view name;  // a literal, or text the plugin holds
   std::function<InvokeResult(const Json& args, const InvokeContext& ctx)> run;
 };
 

@@ -3,7 +3,7 @@
 #include "../backend.hpp"
 #include "display.hpp"
 #include "instance_watch.hpp"
-#include "page_bridge.hpp"
+#include "../page_bridge.hpp"
 #include "web_context.hpp"
 #include "window.hpp"
 
@@ -49,9 +49,9 @@ class GtkApplication final : public App {
         target_(std::make_shared<EventTarget>(EventTarget{this})),
         core_(std::make_shared<MainLoopCore>(target_)),
         loop_(g_main_loop_new(nullptr, FALSE)),
-        web_(context_.config.identity, context_.assets),
+        web_(context_.config.identity, context_.config.asset_scheme, context_.assets),
         automation_(automation) {
-    bridge_ = make_page_bridge(
+    bridge_ = std::make_unique<PageBridge>(
         context_, parts_,
         [this](std::string_view label, std::string script) {
           for (auto& w : windows_)
@@ -103,7 +103,7 @@ class GtkApplication final : public App {
                            context_.config.unresponsive_page_text};
     auto view = std::make_unique<WebView>(web_.get(), *bridge_, options, [this]() { quit(); });
     auto window = std::make_unique<Window>(config, std::move(view), [this]() { on_window_gone(); });
-    window->view().load(asset_url(config.url));
+    window->view().load(bridge_->page_url(config.url));
     window->present(config);
     windows_.push_back(std::move(window));
   }
@@ -119,7 +119,6 @@ class GtkApplication final : public App {
   void activate() {
     for (auto& w : windows_) {
       if (!w->alive()) continue;
-      // The page's own show and focus: back where it was, above the others if it was.
       w->controller().show();
       w->controller().native().focus();
       return;
@@ -181,15 +180,15 @@ Expected<void> run_application(Builder::Parts parts, Context context) {
   // One instance per user: a later start brings the running window forward and ends.
   auto claimed = instance::claim(instance::default_folder(), context.config.identity.identifier,
                                  std::chrono::seconds(10));
-  if (std::holds_alternative<instance::Activated>(claimed)) return {};
   std::optional<instance::Guard> guard;
-  if (auto* held = std::get_if<instance::Guard>(&claimed)) {
-    guard = std::move(*held);
-  } else {
-    const std::string line = "cannot tell whether the program runs already, starting anyway: " +
-                             std::get<std::string>(claimed) + "\n";
+  if (!claimed) {
+    const std::string line = "cannot tell whether the program runs already, starting anyway: " + claimed.error() + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+  } else if (auto* held = std::get_if<instance::Guard>(&*claimed)) {
+    guard = std::move(*held);
+  } else {
+    return {};  // the running instance came forward
   }
 
   if (auto opened = open_display(args); !opened) return opened;

@@ -1,5 +1,7 @@
 #include "close_watch.hpp"
 
+#include "webkit_boxed.hpp"
+
 #include <string>
 
 namespace shell::gtk {
@@ -23,11 +25,9 @@ CloseWatch::CloseWatch(WebKitWebView* view, WebKitUserContentManager* content)
   std::string signal = std::string("script-message-received::") + handler;
   g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_report), this);
   webkit_user_content_manager_register_script_message_handler_in_world(content_.get(), handler, world);
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(reporting_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_.get(), script);
-  webkit_user_script_unref(script);
+  UserScript script(webkit_user_script_new_for_world(reporting_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content_.get(), script.get());
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
 }
 

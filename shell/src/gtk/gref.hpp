@@ -2,7 +2,7 @@
 // Owning handles for GLib objects: the only place where references are dropped.
 // GRef for GObjects (widgets, web views, streams, ...); GBoxed for the boxed and
 // reference-counted values that are not GObjects (GBytes, GError, a main loop, a
-// WebKit user script, a string GLib allocated, ...).
+// WebKit user script, a string GLib allocated, ...); SourceId for a main-loop source.
 #include <shell/unique_handle.hpp>
 
 #include <glib-object.h>
@@ -54,23 +54,6 @@ using GMainLoopPtr = GBoxed<GMainLoop, g_main_loop_unref>;
 // A source attached to the main loop (a timeout, a watch), removed when this goes.
 // A source that ends itself (its callback gives G_SOURCE_REMOVE) must call
 // `release` first.
-class SourceId {
- public:
-  SourceId() = default;
-  explicit SourceId(guint id) : id_(id) {}
-  SourceId(SourceId&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
-  SourceId& operator=(SourceId o) noexcept {
-    std::swap(id_, o.id_);
-    return *this;
-  }
-  ~SourceId() {
-    if (id_) g_source_remove(id_);
-  }
-  void release() { id_ = 0; }
-  explicit operator bool() const { return id_ != 0; }
-
- private:
-  guint id_ = 0;
-};
+using SourceId = UniqueHandle<guint, g_source_remove>;
 
 }  // namespace shell::gtk

@@ -1,19 +1,13 @@
 #include "web_context.hpp"
 
+#include "webkit_boxed.hpp"
+
 #include <shell/assets.hpp>
-#include <shell/navigation.hpp>
 
 #include <cstdio>
 #include <sstream>
 
 namespace shell::gtk {
-
-std::string asset_url(std::string_view relative) {
-  if (relative.starts_with('/')) relative.remove_prefix(1);
-  return std::string(asset_scheme) + "://" + asset_host + "/" + std::string(relative);
-}
-
-bool is_asset_origin(std::string_view uri) { return is_own_origin(uri, asset_scheme, asset_host); }
 
 namespace {
 
@@ -54,7 +48,7 @@ std::string automation_name(std::string_view product_name) {
   return name;
 }
 
-WebContext::WebContext(const AppIdentity& identity, const AssetTable& assets) {
+WebContext::WebContext(const AppIdentity& identity, const std::string& scheme, const AssetTable& assets) {
   std::string data = storage_dir(g_get_user_data_dir(), identity.identifier);
   std::string cache = storage_dir(g_get_user_cache_dir(), identity.identifier);
   auto manager = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
@@ -62,13 +56,13 @@ WebContext::WebContext(const AppIdentity& identity, const AssetTable& assets) {
   ctx_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(ctx_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-  webkit_web_context_register_uri_scheme(ctx_.get(), asset_scheme, serve_request,
+  webkit_web_context_register_uri_scheme(ctx_.get(), scheme.c_str(), serve_request,
                                          const_cast<AssetTable*>(&assets), nullptr);
   // Secure, so the origin is a secure context; CORS-enabled, so module scripts
   // loaded with `crossorigin` run. Never "local": module scripts then never run.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx_.get());
-  webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 void WebContext::allow_automation(const AppIdentity& identity, std::function<WebKitWebView*()> view) {
@@ -85,8 +79,7 @@ void WebContext::allow_automation(const AppIdentity& identity, std::function<Web
 
 void WebContext::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* a = static_cast<Automation*>(data);
-  using InfoPtr = std::unique_ptr<WebKitApplicationInfo, decltype(&webkit_application_info_unref)>;
-  InfoPtr info(webkit_application_info_new(), &webkit_application_info_unref);
+  ApplicationInfo info(webkit_application_info_new());
   webkit_application_info_set_name(info.get(), a->name.c_str());
   webkit_application_info_set_version(info.get(), static_cast<guint64>(a->major), static_cast<guint64>(a->minor),
                                       static_cast<guint64>(a->micro));

@@ -13,26 +13,16 @@
 
 namespace shell::gtk {
 
-// Pages are served as <scheme>://<host>/<path>: a stable origin of our own.
-inline constexpr const char* asset_scheme = "velmoor";
-inline constexpr const char* asset_host = "localhost";
-
-// "velmoor://localhost/" + `relative` (a leading "/" is dropped).
-std::string asset_url(std::string_view relative);
-
-// True when `uri` lies on the asset scheme and host, by the same rule as the
-// navigations (shell::is_own_origin).
-bool is_asset_origin(std::string_view uri);
-
 // The name a WebDriver client asks for as its browser: the product name in lower
 // case with "-" for blanks ("Velmoor Overlay" gives "velmoor-overlay").
 std::string automation_name(std::string_view product_name);
 
 class WebContext {
  public:
-  // `assets` must outlive this context. Storage lives under the user's data and
-  // cache directories, in a folder named after `identity.identifier`.
-  WebContext(const AppIdentity& identity, const AssetTable& assets);
+  // `assets` must outlive this context; they are served under `scheme`. Storage
+  // lives under the user's data and cache directories, in a folder named after
+  // `identity.identifier`.
+  WebContext(const AppIdentity& identity, const std::string& scheme, const AssetTable& assets);
 
   // Lets a WebDriver session drive the application: it is given `view()` as its
   // browsing context and told the application's name and version.

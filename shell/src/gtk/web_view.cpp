@@ -2,7 +2,7 @@
 
 #include "close_watch.hpp"
 #include "side_buttons.hpp"
-#include "web_context.hpp"
+#include "webkit_boxed.hpp"
 
 #include <cstdio>
 #include <string>
@@ -36,16 +36,14 @@ std::string to_json_text(const Json& value) {
 
 }  // namespace
 
-WebView::WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions options, std::function<void()> on_close)
+WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewOptions options, std::function<void()> on_close)
     : bridge_(bridge), options_(std::move(options)), on_close_(std::move(on_close)) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   if (!bridge_.script().empty()) {
     std::string script(bridge_.script());
-    WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_.get(), user_script);
-    webkit_user_script_unref(user_script);
+    UserScript user_script(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content_.get(), user_script.get());
   }
   std::string handler(bridge_.handler_name());
   std::string signal = "script-message-with-reply-received::" + handler;
@@ -126,7 +124,7 @@ Caller WebView::caller() const {
   // Every frame of the view stays on our origin (decide-policy), so the view's
   // address tells the origin of the frame that posts or navigates.
   const char* uri = webkit_web_view_get_uri(view_.get());
-  return {options_.window_label, options_.label, uri && is_asset_origin(uri) ? Origin::local : Origin::remote};
+  return {options_.window_label, options_.label, uri ? bridge_.origin_of(uri) : Origin::remote};
 }
 
 void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -151,7 +149,7 @@ void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason 
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   const std::string page = unresponsive_page(self->options_.unresponsive_text);
-  webkit_web_view_load_alternate_html(view, page.c_str(), asset_url("").c_str(), nullptr);
+  webkit_web_view_load_alternate_html(view, page.c_str(), self->bridge_.page_url("").c_str(), nullptr);
 }
 
 gboolean WebView::reload_now(gpointer data) {

@@ -2,7 +2,7 @@
 // One web view: its page, the injected bridge, the answered messages, the
 // navigation rule and recovery from a crashed web process.
 #include "gref.hpp"
-#include "page_bridge.hpp"
+#include "../page_bridge.hpp"
 #include "reload_backoff.hpp"
 
 #include <webkit2/webkit2.h>
@@ -27,7 +27,7 @@ class WebView {
  public:
   // `bridge` must outlive the view. `on_close` runs when a WebDriver session
   // (automation) closes the view, never when the page asks to close.
-  WebView(WebKitWebContext* context, PageBridge& bridge, WebViewOptions options, std::function<void()> on_close);
+  WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewOptions options, std::function<void()> on_close);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
@@ -51,7 +51,7 @@ class WebView {
   static void on_close_request(WebKitWebView*, gpointer self);
   static gboolean reload_now(gpointer self);
 
-  PageBridge& bridge_;
+  detail::PageBridge& bridge_;
   WebViewOptions options_;
   std::function<void()> on_close_;
   GRef<WebKitUserContentManager> content_;

@@ -24,7 +24,7 @@ constexpr std::string_view activate_line = "activate\n";
 constexpr std::string_view answer_line = "ok\n";
 constexpr std::size_t longest_line = 64;
 
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+Unexpected errno_text(const std::string& what) { return Unexpected(what + ": " + std::strerror(errno)); }
 
 bool same_user(int fd) {
   ucred peer{};
@@ -41,17 +41,16 @@ std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
   return address;
 }
 
-// Takes the lock without waiting: the lock, nothing when another process holds
-// it, or an error text.
-std::variant<UniqueFd, std::monostate, std::string> try_lock(const std::filesystem::path& path) {
+// Takes the lock without waiting: the lock, or nothing when another process holds it.
+Expected<std::optional<UniqueFd>> try_lock(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!fd) return errno_text("cannot open " + path.native());
-  if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return fd;
-  if (errno == EWOULDBLOCK) return std::monostate{};
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return std::optional(std::move(fd));
+  if (errno == EWOULDBLOCK) return std::optional<UniqueFd>();
   return errno_text("cannot lock " + path.native());
 }
 
-std::variant<UniqueFd, std::string> listen_at(const std::filesystem::path& path, const sockaddr_un& address) {
+Expected<UniqueFd> listen_at(const std::filesystem::path& path, const sockaddr_un& address) {
   // A socket file left by an instance that crashed; we hold the lock, so nobody
   // listens on it.
   ::unlink(path.c_str());
@@ -134,30 +133,30 @@ std::filesystem::path default_folder() {
   return std::filesystem::path(home && home[0] == '/' ? home : "/tmp") / ".cache";
 }
 
-std::variant<Guard, Activated, std::string> claim(const std::filesystem::path& folder, std::string_view identifier,
-                                                  std::chrono::milliseconds patience) {
+Expected<Claim> claim(const std::filesystem::path& folder, std::string_view identifier,
+                      std::chrono::milliseconds patience) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return "cannot create " + folder.native() + ": " + error.message();
+  if (error) return Unexpected("cannot create " + folder.native() + ": " + error.message());
   const auto lock_path = folder / (std::string(identifier) + ".lock");
   const auto socket_path = folder / (std::string(identifier) + ".socket");
   const auto address = socket_address(socket_path);
-  if (!address) return "the socket's path is too long: " + socket_path.native();
+  if (!address) return Unexpected("the socket's path is too long: " + socket_path.native());
 
   const auto deadline = Clock::now() + patience;
   for (;;) {
     auto lock = try_lock(lock_path);
-    if (auto* text = std::get_if<std::string>(&lock)) return std::move(*text);
-    if (auto* held = std::get_if<UniqueFd>(&lock)) {
+    if (!lock) return Unexpected(lock.error());
+    if (*lock) {
       auto listener = listen_at(socket_path, *address);
-      if (auto* text = std::get_if<std::string>(&listener)) return std::move(*text);
-      return Guard(std::move(*held), std::move(std::get<UniqueFd>(listener)), socket_path);
+      if (!listener) return Unexpected(listener.error());
+      return Claim(Guard(std::move(**lock), std::move(*listener), socket_path));
     }
     // Another process holds the lock: it is running, starting or ending.
-    if (ask_to_activate(*address, std::min(deadline, Clock::now() + 2s))) return Activated{};
+    if (ask_to_activate(*address, std::min(deadline, Clock::now() + 2s))) return Claim(Activated{});
     if (Clock::now() >= deadline)
-      return "another instance holds " + lock_path.native() + " but did not answer within " +
-             std::to_string(patience.count()) + " ms";
+      return Unexpected("another instance holds " + lock_path.native() + " but did not answer within " +
+                        std::to_string(patience.count()) + " ms");
     std::this_thread::sleep_for(50ms);
   }
 }

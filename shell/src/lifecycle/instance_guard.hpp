@@ -10,6 +10,8 @@
 // its window forward.
 #include "unique_fd.hpp"
 
+#include <shell/expected.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -67,10 +69,14 @@ struct Activated {};
 // and the session, or else the user's cache folder.
 std::filesystem::path default_folder();
 
-// Becomes the running instance, or asks the running one to come forward. Gives an
-// error text when neither could be done within `patience` (the folder cannot be
-// used, or the running instance does not answer).
-std::variant<Guard, Activated, std::string> claim(const std::filesystem::path& folder, std::string_view identifier,
-                                                  std::chrono::milliseconds patience);
+// What a start became: the running instance, or a later start that the running
+// one answered.
+using Claim = std::variant<Guard, Activated>;
+
+// Becomes the running instance, or asks the running one to come forward. Fails
+// when neither could be done within `patience` (the folder cannot be used, or the
+// running instance does not answer).
+Expected<Claim> claim(const std::filesystem::path& folder, std::string_view identifier,
+                      std::chrono::milliseconds patience);
 
 }  // namespace shell::instance

@@ -93,9 +93,10 @@ std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
-std::variant<Accelerator, std::string> parse_accelerator(std::string_view text) {
+Expected<Accelerator> parse_accelerator(std::string_view text) {
   const std::string prefix = "invalid accelerator " + quote(text) + ": ";
-  if (text.empty()) return prefix + "it is empty";
+  auto invalid = [&prefix](const std::string& reason) { return Unexpected(prefix + reason); };
+  if (text.empty()) return invalid("it is empty");
 
   // "+" itself as the key: "Ctrl++" or "+".
   std::vector<std::string_view> tokens;
@@ -107,7 +108,7 @@ std::variant<Accelerator, std::string> parse_accelerator(std::string_view text) 
   } else if (rest.size() >= 2 && rest.substr(rest.size() - 2) == "++") {
     plus_key = true;
     rest = rest.substr(0, rest.size() - 2);
-    if (rest.empty()) return prefix + "empty part before \"+\"";
+    if (rest.empty()) return invalid("empty part before \"+\"");
   }
   if (!rest.empty()) {
     std::size_t start = 0;
@@ -126,19 +127,19 @@ std::variant<Accelerator, std::string> parse_accelerator(std::string_view text) 
     key_token = "+";
   }
   for (auto token : tokens) {
-    if (token.empty()) return prefix + "empty part between \"+\" signs";
+    if (token.empty()) return invalid("empty part between \"+\" signs");
     if (auto mod = modifier_named(token)) {
       acc.modifiers |= *mod;
       continue;
     }
     auto sym = named_key(token);
     if (!sym) sym = character_key(token);
-    if (!sym) return prefix + "unknown key " + quote(token);
-    if (key_token) return prefix + "more than one key (" + quote(*key_token) + " and " + quote(token) + ")";
+    if (!sym) return invalid("unknown key " + quote(token));
+    if (key_token) return invalid("more than one key (" + quote(*key_token) + " and " + quote(token) + ")");
     key_token = token;
     acc.keysym = *sym;
   }
-  if (!key_token) return prefix + "no key, only modifiers";
+  if (!key_token) return invalid("no key, only modifiers");
   return acc;
 }
 

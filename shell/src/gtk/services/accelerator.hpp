@@ -1,10 +1,10 @@
 #pragma once
 // Accelerator text ("CommandOrControl+Shift+H") to a chord of modifiers and one
 // X key symbol. Pure: no display needed.
+#include <shell/expected.hpp>
+
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <variant>
 
 namespace shell::shortcut {
 
@@ -25,7 +25,7 @@ struct Accelerator {
 // Alt (Option), Shift, Super (Meta, Command, Cmd). Then exactly one key: a letter,
 // a digit, any other single printable character, Space, Up, Down, Left, Right,
 // F1 to F24, or a named key such as Enter, Tab, Escape, Home, PageUp, Plus, Comma.
-// Gives the chord, or the reason why the text is not an accelerator.
-std::variant<Accelerator, std::string> parse_accelerator(std::string_view text);
+// Gives the chord, or fails with the reason why the text is not an accelerator.
+Expected<Accelerator> parse_accelerator(std::string_view text);
 
 }  // namespace shell::shortcut

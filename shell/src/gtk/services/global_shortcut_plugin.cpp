@@ -67,8 +67,6 @@ class GlobalShortcutPlugin final : public Plugin {
   };
   using Registrations = std::vector<std::unique_ptr<Registration>>;
 
-  static Chord chord_of(const Json& resolved) { return {resolved.at(0).get<KeyCode>(), resolved.at(1).get<unsigned>()}; }
-
   Registrations::iterator find(const Chord& c) {
     return std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) { return r->chord() == c; });
   }
@@ -78,18 +76,19 @@ class GlobalShortcutPlugin final : public Plugin {
     return display && GDK_IS_X11_DISPLAY(display) ? display : nullptr;
   }
 
-  // The chord of an accelerator on this display, as [keycode, modifiers].
-  static InvokeResult resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
-    auto parsed = shortcut::parse_accelerator(text);
-    if (auto* reason = std::get_if<std::string>(&parsed)) r.fail(arg, *reason);
-    const auto& acc = std::get<shortcut::Accelerator>(parsed);
+  // The chord of an accelerator on this display. A text that is no accelerator is
+  // an argument error; one that no key of this keyboard gives fails.
+  static Expected<Chord> resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
+    const auto accelerator = shortcut::parse_accelerator(text);
+    if (!accelerator) r.fail(arg, accelerator.error());
     GdkDisplay* display = x11_display();
-    if (!display) return InvokeResult::error(InvokeError::failed("global shortcuts need an X11 display"));
-    const KeyCode code = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(display), acc.keysym);
-    if (code == 0)
-      return InvokeResult::error(InvokeError::failed("accelerator \"" + text + "\": no key of this keyboard gives it"));
-    return InvokeResult::ok(Json::array({code, x_modifiers(acc.modifiers)}));
+    if (!display) return Unexpected("global shortcuts need an X11 display");
+    const KeyCode code = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(display), accelerator->keysym);
+    if (code == 0) return Unexpected("accelerator \"" + text + "\": no key of this keyboard gives it");
+    return Chord{code, x_modifiers(accelerator->modifiers)};
   }
+
+  static InvokeResult failed(const std::string& why) { return InvokeResult::error(InvokeError::failed(why)); }
 
   // `register` and `register_all` do the same; only their names differ in errors.
   Command registering(std::string_view command) {
@@ -113,9 +112,9 @@ class GlobalShortcutPlugin final : public Plugin {
     };
     std::vector<Entry> entries;
     for (const auto& text : texts) {
-      auto resolved = resolve(r, "shortcuts", text);
-      if (!resolved.is_ok()) return resolved;
-      const Chord chord = chord_of(resolved.value());
+      const auto resolved = resolve(r, "shortcuts", text);
+      if (!resolved) return failed(resolved.error());
+      const Chord chord = *resolved;
       for (const auto& e : entries)
         if (e.chord == chord)
           r.fail("shortcuts", "accelerator \"" + text + "\" gives the same key chord as \"" + e.text + "\"");
@@ -123,16 +122,14 @@ class GlobalShortcutPlugin final : public Plugin {
       entries.push_back({text, chord, held == registrations_.end() ? nullptr : held->get()});
     }
     GdkDisplay* display = x11_display();
-    if (!display) return InvokeResult::error(InvokeError::failed("global shortcuts need an X11 display"));
+    if (!display) return failed("global shortcuts need an X11 display");
 
     Registrations fresh;  // a refused grab gives back the ones this call took
     for (const auto& e : entries) {
       if (e.held) continue;
       auto grab = x11::KeyGrab::acquire(display, e.chord.code, e.chord.modifiers);
-      if (auto* reason = std::get_if<std::string>(&grab))
-        return InvokeResult::error(InvokeError::failed("accelerator \"" + e.text + "\" cannot be registered: " + *reason));
-      fresh.push_back(std::make_unique<Registration>(
-          Registration{e.text, next_id_++, std::move(std::get<0>(grab)), nullptr, false}));
+      if (!grab) return failed("accelerator \"" + e.text + "\" cannot be registered: " + grab.error());
+      fresh.push_back(std::make_unique<Registration>(Registration{e.text, next_id_++, std::move(*grab), nullptr, false}));
     }
 
     auto send = ctx.send_to_channel;
@@ -165,9 +162,9 @@ class GlobalShortcutPlugin final : public Plugin {
 
   InvokeResult is_registered(const Json& args, const InvokeContext&) {
     args::Reader r(args, "global_shortcut.is_registered");
-    auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
-    if (!chord.is_ok()) return chord;
-    return InvokeResult::ok(find(chord_of(chord.value())) != registrations_.end());
+    const auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
+    if (!chord) return failed(chord.error());
+    return InvokeResult::ok(find(*chord) != registrations_.end());
   }
 
   InvokeResult unregister_chords(const Json& args, const InvokeContext&) {
@@ -175,9 +172,9 @@ class GlobalShortcutPlugin final : public Plugin {
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
     std::vector<Chord> chords;
     for (const auto& text : texts) {
-      auto chord = resolve(r, "shortcuts", text);
-      if (!chord.is_ok()) return chord;
-      chords.push_back(chord_of(chord.value()));
+      const auto chord = resolve(r, "shortcuts", text);
+      if (!chord) return failed(chord.error());
+      chords.push_back(*chord);
     }
     std::string missing;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -185,7 +182,7 @@ class GlobalShortcutPlugin final : public Plugin {
       if (it == registrations_.end()) missing += (missing.empty() ? "\"" : ", \"") + texts[i] + "\"";
       else registrations_.erase(it);
     }
-    if (!missing.empty()) return InvokeResult::error(InvokeError::failed("accelerator " + missing + " is not registered"));
+    if (!missing.empty()) return failed("accelerator " + missing + " is not registered");
     return InvokeResult::ok();
   }
 

@@ -34,8 +34,7 @@ void KeyGrab::ungrab_all(GdkDisplay* display, KeyCode code, unsigned modifiers) 
   trap.pop();
 }
 
-std::variant<std::unique_ptr<KeyGrab>, std::string> KeyGrab::acquire(GdkDisplay* display, KeyCode code,
-                                                                     unsigned modifiers) {
+Expected<std::unique_ptr<KeyGrab>> KeyGrab::acquire(GdkDisplay* display, KeyCode code, unsigned modifiers) {
   Display* d = GDK_DISPLAY_XDISPLAY(display);
   ErrorTrap trap(display);
   for (unsigned lock : lock_variants(d))
@@ -43,8 +42,8 @@ std::variant<std::unique_ptr<KeyGrab>, std::string> KeyGrab::acquire(GdkDisplay*
   const int error = trap.pop();
   if (error != 0) {
     ungrab_all(display, code, modifiers);
-    if (error == BadAccess) return std::string("the key chord is already taken by another program");
-    return "the X server refused the key grab (error " + std::to_string(error) + ")";
+    if (error == BadAccess) return Unexpected("the key chord is already taken by another program");
+    return Unexpected("the X server refused the key grab (error " + std::to_string(error) + ")");
   }
   return std::unique_ptr<KeyGrab>(new KeyGrab(gtk::GRef<GdkDisplay>::ref(display), code, modifiers));
 }

@@ -3,12 +3,13 @@
 // CapsLock and NumLock modifiers: four X grabs that are held together or not at all.
 #include "../gref.hpp"
 
+#include <shell/expected.hpp>
+
 #include <gdk/gdkx.h>
 
 #include <array>
 #include <memory>
 #include <string>
-#include <variant>
 
 namespace shell::x11 {
 
@@ -16,8 +17,7 @@ class KeyGrab {
  public:
   // Gives the grab, or the reason it could not be taken; a failed attempt leaves
   // none of the four grabs behind.
-  static std::variant<std::unique_ptr<KeyGrab>, std::string> acquire(GdkDisplay* display, KeyCode code,
-                                                                     unsigned modifiers);
+  static Expected<std::unique_ptr<KeyGrab>> acquire(GdkDisplay* display, KeyCode code, unsigned modifiers);
   KeyGrab(const KeyGrab&) = delete;
   KeyGrab& operator=(const KeyGrab&) = delete;
   ~KeyGrab();
