@@ -146,9 +146,9 @@ class GlobalShortcutPlugin final : public Plugin {
   }
 
   static Chord resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
-    auto parsed = shortcut::parse_accelerator(text);
-    if (auto* reason = std::get_if<std::string>(&parsed)) r.fail(arg, *reason);
-    const auto& acc = std::get<shortcut::Accelerator>(parsed);
+    const auto parsed = shortcut::parse_accelerator(text);
+    if (!parsed) r.fail(arg, parsed.error());
+    const shortcut::Accelerator& acc = *parsed;
     const auto key = win32::virtual_key_for(acc.keysym);
     if (!key) r.fail(arg, "accelerator \"" + text + "\": no key of this keyboard gives it");
     return {hotkey_modifiers(acc.modifiers), *key};
