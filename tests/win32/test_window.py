@@ -152,6 +152,10 @@ class ConfiguredWindow(WindowTestCase):
         self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, popup=True)
 
         self.enter_standalone()
+        # Under wine a late configure event of the frame change may land after the
+        # resize; the size must settle at the standalone one all the same.
+        harness.wait_until(lambda: self.driver.win32()["client"] == {"width": 420, "height": 560}, timeout=10,
+                           what=f"the standalone size, not {self.driver.win32()['client']}")
         state = self.assert_win32(client={"width": 420, "height": 560}, caption=True, sizingBorder=True, topmost=True)
         # Placed where the overlay put it, at the monitor's corner; no minimum any more.
         self.assertEqual((state["outer"]["x"], state["outer"]["y"]), (monitor["position"]["x"], monitor["position"]["y"]))
