@@ -71,6 +71,12 @@ class WindowTestCase(unittest.TestCase):
             self.assertEqual(state[key], value, f"{key} in {state}")
         return state
 
+    def settled_client(self, width, height):
+        """Waits for the client size: under wine a late configure event of a frame change
+        can land after a resize, and the size settles only once it has."""
+        harness.wait_until(lambda: self.driver.win32()["client"] == {"width": width, "height": height}, timeout=10,
+                           what=f"the client at {width}x{height}, not {self.driver.win32()['client']}")
+
     def enter_overlay(self):
         monitor = self.driver.call("window.current_monitor")
         self.assertIsNotNone(monitor)
@@ -136,6 +142,7 @@ class ConfiguredWindow(WindowTestCase):
     def test_overlay_form_and_back(self):
         self.assertIsNone(self.driver.call("window.set_position", **at(200, 150)))
         monitor = self.enter_overlay()
+        self.settled_client(WIDTH, HEIGHT)
         self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, caption=False, popup=True, sizingBorder=False,
                           topmost=True)
         overlay = {"x": 0, "y": 0, "width": WIDTH, "height": HEIGHT}
@@ -149,13 +156,11 @@ class ConfiguredWindow(WindowTestCase):
 
         # Recalibration runs the whole sequence again: the same form.
         self.enter_overlay()
+        self.settled_client(WIDTH, HEIGHT)
         self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, popup=True)
 
         self.enter_standalone()
-        # Under wine a late configure event of the frame change may land after the
-        # resize; the size must settle at the standalone one all the same.
-        harness.wait_until(lambda: self.driver.win32()["client"] == {"width": 420, "height": 560}, timeout=10,
-                           what=f"the standalone size, not {self.driver.win32()['client']}")
+        self.settled_client(420, 560)
         state = self.assert_win32(client={"width": 420, "height": 560}, caption=True, sizingBorder=True, topmost=True)
         # Placed where the overlay put it, at the monitor's corner; no minimum any more.
         self.assertEqual((state["outer"]["x"], state["outer"]["y"]), (monitor["position"]["x"], monitor["position"]["y"]))
@@ -213,9 +218,9 @@ class ScaledWindow(WindowTestCase):
         self.assertEqual(monitor["size"], {"width": WIDTH, "height": HEIGHT})
 
         self.enter_overlay()
-        self.assert_win32(client={"width": WIDTH, "height": HEIGHT})
+        self.settled_client(WIDTH, HEIGHT)
         self.enter_standalone()
-        self.assert_win32(client={"width": 630, "height": 840})
+        self.settled_client(630, 840)
 
 
 if __name__ == "__main__":
