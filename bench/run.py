@@ -33,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402  (the desktop tests' display, user folders and WebDriver session)
+from thread_watch import ThreadWatch  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 FRAME_MS = 1000 / 60
@@ -264,12 +265,18 @@ def board_in_webkit(exe, args, browser_name, options, artifacts, url=None):
         session.wait_for_page()
         with open(os.path.join(HERE, "board_probe.js")) as f:
             probe = f.read()
-        result = session.async_script(
-            probe + "\nwindow.velmoorBoardBench(arguments[0]).then(done, (e) => done({error: String(e && e.stack || e)}));",
-            options)
+        # Xvfb, the driver and what it starts: the program and its web and network processes.
+        with ThreadWatch([display.procs[0].pid, session.driver_proc.pid]) as watch:
+            result = session.async_script(
+                probe + "\nwindow.velmoorBoardBench(arguments[0]).then(done, (e) => done({error: String(e && e.stack || e)}));",
+                options)
         if "error" in result:
             raise RuntimeError(f"board probe in {os.path.basename(exe)}: " + result["error"])
         result["started"] = started
+        for kind in ("calibration", "idle", *KINDS):
+            for m in result[kind]:
+                if m["paint"] > STALL_MS:
+                    m["spent"] = watch.explain(m["at"] / 1000, (m["at"] + m["paint"]) / 1000)
         return result
     finally:
         if session is not None:
@@ -317,14 +324,21 @@ def measure_board(build, options, programs, work, url, bare_features=()):
 
 
 def report_stalls(program, result):
-    """Logs every update slower than STALL_MS with its place in the run: the time into the
-    program's run and the wall clock, to be laid beside other logs of the same run."""
+    """Logs every update slower than STALL_MS with its place in the run (the time into the
+    program's run and the wall clock, to be laid beside other logs of the same run) and,
+    for the WebKitGTK programs, where the time went meanwhile: the milliseconds the busiest
+    processes' threads ran and waited for a CPU. Waiting for a CPU is the machine's load;
+    neither running nor waiting, a freeze."""
     for kind in ("calibration", "idle", *KINDS):
         for m in result.get(kind, []):
             if m["paint"] > STALL_MS:
                 into = m["at"] / 1000 - result["started"]
+                busiest = sorted(m.get("spent", {}).items(), key=lambda item: -sum(item[1]))[:3]
+                spent = "; ".join(f"{name} ran {ran:,.0f} ms, waited for a CPU {waited:,.0f} ms"
+                                  for name, (ran, waited) in busiest)
                 log(f"slow update in {PROGRAMS[program]}: {kind} {m['paint']:,.0f} ms (script {m['script']:.1f} ms), "
-                    f"{into:.1f} s into the run, at {time.strftime('%H:%M:%S', time.localtime(m['at'] / 1000))}")
+                    f"{into:.1f} s into the run, at {time.strftime('%H:%M:%S', time.localtime(m['at'] / 1000))}"
+                    + (f"; {spent}" if spent else ""))
 
 
 def paints(result, *kinds):
