@@ -3,9 +3,11 @@
 // same probe in it as in the host, so that what both show is the engine's, and what
 // only the host shows is the host's.
 //
-// Usage: bare-view [--transparent] [--automation] [URL]
+// Usage: bare-view [--transparent] [--automation] [--feature=[+|-]NAME]... [URL]
 //   --transparent  an RGBA visual and a see-through page background, as the host's overlay
 //   --automation   lets WebKitWebDriver drive the view (browserName "velmoor-bare-view")
+//   --feature      turns one of WebKit's features on (+, the default) or off (-), to try
+//                  an engine setting before the host takes it
 #include "gtk/gref.hpp"
 
 #include <gtk/gtk.h>
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr const char* automation_name = "velmoor-bare-view";
 struct Options {
   bool transparent = false;
   bool automation = false;
+  std::vector<std::pair<std::string, bool>> features;  // name, enabled
   std::string url;
 };
 
@@ -34,12 +39,37 @@ bool parse(int argc, char** argv, Options& o) {
       o.transparent = true;
     else if (std::strcmp(argv[i], "--automation") == 0)
       o.automation = true;
+    else if (std::strncmp(argv[i], "--feature=", 10) == 0) {
+      std::string name = argv[i] + 10;
+      const bool enabled = name.empty() || name[0] != '-';
+      if (!name.empty() && (name[0] == '+' || name[0] == '-')) name.erase(0, 1);
+      o.features.emplace_back(name, enabled);
+    }
     else if (argv[i][0] != '-' && o.url.empty())
       o.url = argv[i];
     else {
       std::fprintf(stderr, "bare-view: unknown argument: %s\n", argv[i]);
       return false;
     }
+  }
+  return true;
+}
+
+bool apply_features(WebKitWebView* view, const std::vector<std::pair<std::string, bool>>& wanted) {
+  using FeaturesPtr = std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)>;
+  FeaturesPtr all(webkit_settings_get_all_features(), &webkit_feature_list_unref);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  for (const auto& [name, enabled] : wanted) {
+    WebKitFeature* found = nullptr;
+    for (gsize i = 0; i < webkit_feature_list_get_length(all.get()) && !found; ++i) {
+      WebKitFeature* f = webkit_feature_list_get(all.get(), i);
+      if (name == webkit_feature_get_identifier(f)) found = f;
+    }
+    if (!found) {
+      std::fprintf(stderr, "bare-view: no WebKit feature named %s\n", name.c_str());
+      return false;
+    }
+    webkit_settings_set_feature_enabled(settings, found, enabled);
   }
   return true;
 }
@@ -65,6 +95,7 @@ int main(int argc, char** argv) {
   WebKitWebContext* context = webkit_web_context_get_default();
   auto view = GRef<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", options.automation, nullptr)));
+  if (!apply_features(view.get(), options.features)) return 2;
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view.get());

@@ -33,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import harness  # noqa: E402  (the desktop tests' display, user folders and WebDriver session)
+from thread_watch import ThreadWatch  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 FRAME_MS = 1000 / 60
@@ -264,12 +265,18 @@ def board_in_webkit(exe, args, browser_name, options, artifacts, url=None):
         session.wait_for_page()
         with open(os.path.join(HERE, "board_probe.js")) as f:
             probe = f.read()
-        result = session.async_script(
-            probe + "\nwindow.velmoorBoardBench(arguments[0]).then(done, (e) => done({error: String(e && e.stack || e)}));",
-            options)
+        # Xvfb, the driver and what it starts: the program and its web and network processes.
+        with ThreadWatch([display.procs[0].pid, session.driver_proc.pid]) as watch:
+            result = session.async_script(
+                probe + "\nwindow.velmoorBoardBench(arguments[0]).then(done, (e) => done({error: String(e && e.stack || e)}));",
+                options)
         if "error" in result:
             raise RuntimeError(f"board probe in {os.path.basename(exe)}: " + result["error"])
         result["started"] = started
+        for kind in ("calibration", "idle", *KINDS):
+            for m in result[kind]:
+                if m["paint"] > STALL_MS:
+                    m["spent"] = watch.explain(m["at"] / 1000, (m["at"] + m["paint"]) / 1000)
         return result
     finally:
         if session is not None:
@@ -291,15 +298,17 @@ def board_in_chromium(options):
     return result
 
 
-def measure_board(build, options, programs, work, url):
-    """The probe's results in each program, by program key, run one after the other."""
+def measure_board(build, options, programs, work, url, bare_features=()):
+    """The probe's results in each program, by program key, run one after the other.
+    `bare_features`: WebKit features the bare view turns on (+NAME) or off (-NAME)."""
+    bare = os.path.join(build, "bench", "bare-view")
+    features = tuple(f"--feature={f}" for f in bare_features)
     runs = {
         "host": lambda: board_in_webkit(os.path.join(build, "velmoor-overlay"), (), harness.APP_NAME, options,
                                         os.path.join(work, "host")),
-        "bare": lambda: board_in_webkit(os.path.join(build, "bench", "bare-view"), (), BARE_VIEW_NAME, options,
-                                        os.path.join(work, "bare"), url),
-        "bare-clear": lambda: board_in_webkit(os.path.join(build, "bench", "bare-view"), ("--transparent",),
-                                              BARE_VIEW_NAME, options, os.path.join(work, "bare-clear"), url),
+        "bare": lambda: board_in_webkit(bare, features, BARE_VIEW_NAME, options, os.path.join(work, "bare"), url),
+        "bare-clear": lambda: board_in_webkit(bare, ("--transparent", *features), BARE_VIEW_NAME, options,
+                                              os.path.join(work, "bare-clear"), url),
         "chromium": lambda: board_in_chromium(options),
     }
     results = {}
@@ -315,14 +324,21 @@ def measure_board(build, options, programs, work, url):
 
 
 def report_stalls(program, result):
-    """Logs every update slower than STALL_MS with its place in the run: the time into the
-    program's run and the wall clock, to be laid beside other logs of the same run."""
+    """Logs every update slower than STALL_MS with its place in the run (the time into the
+    program's run and the wall clock, to be laid beside other logs of the same run) and,
+    for the WebKitGTK programs, where the time went meanwhile: the milliseconds the busiest
+    processes' threads ran and waited for a CPU. Waiting for a CPU is the machine's load;
+    neither running nor waiting, a freeze."""
     for kind in ("calibration", "idle", *KINDS):
         for m in result.get(kind, []):
             if m["paint"] > STALL_MS:
                 into = m["at"] / 1000 - result["started"]
+                busiest = sorted(m.get("spent", {}).items(), key=lambda item: -sum(item[1]))[:3]
+                spent = "; ".join(f"{name} ran {ran:,.0f} ms, waited for a CPU {waited:,.0f} ms"
+                                  for name, (ran, waited) in busiest)
                 log(f"slow update in {PROGRAMS[program]}: {kind} {m['paint']:,.0f} ms (script {m['script']:.1f} ms), "
-                    f"{into:.1f} s into the run, at {time.strftime('%H:%M:%S', time.localtime(m['at'] / 1000))}")
+                    f"{into:.1f} s into the run, at {time.strftime('%H:%M:%S', time.localtime(m['at'] / 1000))}"
+                    + (f"; {spent}" if spent else ""))
 
 
 def paints(result, *kinds):
@@ -369,14 +385,15 @@ def save_samples(samples_dir, name, results):
             json.dump(results, f)
 
 
-def bench_board(build, table, quick, scales=SCALES, programs=tuple(PROGRAMS), samples_dir=None):
+def bench_board(build, table, quick, scales=SCALES, programs=tuple(PROGRAMS), samples_dir=None, bare_features=()):
     work = tempfile.mkdtemp(prefix="velmoor-bench-board-")
     script_medians = {}
     try:
         with LoopbackServer(os.path.join(ROOT, "dist")) as server:
             for label, width, height, tile, west, frames, calibration_ms in scales:
                 options = probe_options(width, height, tile, west, quick, width > 2000)
-                results = measure_board(build, options, programs, os.path.join(work, str(width)), server.url)
+                results = measure_board(build, options, programs, os.path.join(work, str(width)), server.url,
+                                        bare_features)
                 save_samples(samples_dir, f"board-{width}", results)
                 host, chrome, bare = results.get("host"), results.get("chromium"), results.get("bare-clear")
                 title = f"board {next(iter(results.values()))['cells']:,} cells"
@@ -441,7 +458,7 @@ def add_change_rows(table, title, result, chrome, is_host, small):
               f"<= {STALL_MS} ms" if is_host else None, at_most(STALL_MS)(worst(value)) if is_host else None)
 
 
-def bench_board_soak(build, table, quick, scales=SCALES, changes=500, samples_dir=None):
+def bench_board_soak(build, table, quick, scales=SCALES, changes=500, samples_dir=None, bare_features=()):
     """A long series of changes at each size, in the host and the see-through bare view:
     the worst update, p99 and the share slower than two frames, host against bare view."""
     work = tempfile.mkdtemp(prefix="velmoor-bench-soak-")
@@ -451,7 +468,7 @@ def bench_board_soak(build, table, quick, scales=SCALES, changes=500, samples_di
                 per_kind = math.ceil(changes / len(CHANGES))
                 options = probe_options(width, height, tile, west, quick, width > 2000, per_kind)
                 results = measure_board(build, options, ("host", "bare-clear"), os.path.join(work, str(width)),
-                                        server.url)
+                                        server.url, bare_features)
                 save_samples(samples_dir, f"soak-{width}", results)
                 host, bare = paints(results["host"], *CHANGES), paints(results["bare-clear"], *CHANGES)
                 title = f"soak {results['host']['cells']:,} cells, {len(host):,} changes in the host"
@@ -481,6 +498,9 @@ def main():
                         help="instead of the sections: a long series of board changes in the host and the bare view")
     parser.add_argument("--soak-changes", type=int, default=500, help="soak: changes at each size (default 500)")
     parser.add_argument("--samples", help="board and soak: also write every update's timings to this folder")
+    parser.add_argument("--bare-feature", action="append", default=[], metavar="[+|-]NAME",
+                        help="board and soak: a WebKit feature the bare view turns on (+) or off (-), to see what "
+                             "an engine setting would give before the host takes it; may be repeated")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     scales = [s for s in SCALES if not args.cells or s[0].replace(",", "") == args.cells]
@@ -491,8 +511,9 @@ def main():
     table = Table()
     failures = []
     sections = {**SECTIONS,
-                "board": lambda b, t, q: bench_board(b, t, q, scales, programs, args.samples),
-                "soak": lambda b, t, q: bench_board_soak(b, t, q, scales, args.soak_changes, args.samples)}
+                "board": lambda b, t, q: bench_board(b, t, q, scales, programs, args.samples, args.bare_feature),
+                "soak": lambda b, t, q: bench_board_soak(b, t, q, scales, args.soak_changes, args.samples,
+                                                         args.bare_feature)}
     for name in ["soak"] if args.soak else args.only.split(","):
         log(f"{name}...")
         try:
