@@ -24,7 +24,7 @@ constexpr UINT release_poll_ms = 15;
 constexpr const wchar_t* class_name = L"shell.global-shortcuts";
 
 // Chords here are a virtual-key code with MOD_* bits.
-using Chord;
+using shortcut::Chord;
 
 unsigned hotkey_modifiers(unsigned modifiers) {
   unsigned m = 0;
