@@ -25,15 +25,7 @@ class EventFilter {
   gpointer data_;
 };
 
-unsigned x_modifiers(unsigned modifiers) {
-  unsigned m = 0;
-  if (modifiers & shortcut::control) m |= ControlMask;
-  if (modifiers & shortcut::alt) m |= Mod1Mask;
-  if (modifiers & shortcut::shift) m |= ShiftMask;
-  if (modifiers & shortcut::super) m |= Mod4Mask;
-  return m;
-}
-
+constexpr shortcut::ModifierBits x_modifiers{ControlMask, Mod1Mask, ShiftMask, Mod4Mask};
 constexpr unsigned chord_modifier_mask = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
 
 struct HeldKey final : shortcut::Grab {
@@ -53,7 +45,7 @@ class X11Keyboard final : public shortcut::Keyboard {
   std::optional<shortcut::Chord> chord_for(const shortcut::Accelerator& accelerator) override {
     const KeyCode code = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(x11_display()), accelerator.keysym);
     if (code == 0) return std::nullopt;
-    return shortcut::Chord{code, x_modifiers(accelerator.modifiers)};
+    return shortcut::Chord{code, shortcut::to_platform(accelerator.modifiers, x_modifiers)};
   }
 
   Expected<std::unique_ptr<shortcut::Grab>> grab(const shortcut::Chord& chord) override {

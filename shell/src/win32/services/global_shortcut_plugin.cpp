@@ -26,14 +26,7 @@ constexpr const wchar_t* class_name = L"shell.global-shortcuts";
 // Chords here are a virtual-key code with MOD_* bits.
 using shortcut::Chord;
 
-unsigned hotkey_modifiers(unsigned modifiers) {
-  unsigned m = 0;
-  if (modifiers & shortcut::control) m |= MOD_CONTROL;
-  if (modifiers & shortcut::alt) m |= MOD_ALT;
-  if (modifiers & shortcut::shift) m |= MOD_SHIFT;
-  if (modifiers & shortcut::super) m |= MOD_WIN;
-  return m;
-}
+constexpr shortcut::ModifierBits hotkey_modifiers{MOD_CONTROL, MOD_ALT, MOD_SHIFT, MOD_WIN};
 
 bool key_down(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -122,7 +115,7 @@ class HotkeyKeyboard final : public shortcut::Keyboard {
   std::optional<Chord> chord_for(const shortcut::Accelerator& accelerator) override {
     const auto key = win32::virtual_key_for(accelerator.keysym);
     if (!key) return std::nullopt;
-    return Chord{*key, hotkey_modifiers(accelerator.modifiers)};
+    return Chord{*key, shortcut::to_platform(accelerator.modifiers, hotkey_modifiers)};
   }
 
   Expected<std::unique_ptr<shortcut::Grab>> grab(const Chord& chord) override {
