@@ -14,5 +14,4 @@ set(VELMOOR_SHELL_WIN32_SOURCES
 list(APPEND VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/services/global_shortcut_plugin.cpp
   ${_win32}/services/opener_plugin.cpp
-  ${_win32}/services/virtual_key.cpp
-  ${_win32}/../gtk/services/accelerator.cpp)
+  ${_win32}/services/virtual_key.cpp)

@@ -1,8 +1,8 @@
-// The "opener" plugin: hands addresses and paths to the system's default handlers.
+// The "opener" plugin's calls on GTK: everything goes to the launcher as an address,
+// paths as file addresses.
+#include "../../services/opener_plugin.hpp"
 #include "../gref.hpp"
 
-#include <shell/args.hpp>
-#include <shell/permissions.hpp>
 #include <shell/services.hpp>
 
 #include <gio/gio.h>
@@ -23,43 +23,23 @@ std::string file_uri(const std::string& path) {
   return uri ? std::string(uri.get()) : std::string();
 }
 
-class OpenerPlugin final : public Plugin {
+class GioLauncher final : public opener::Launcher {
  public:
-  explicit OpenerPlugin(UrlLauncher launch) : launch_(std::move(launch)) {}
+  explicit GioLauncher(UrlLauncher launch) : launch_(std::move(launch)) {}
 
-  std::string_view name() const override { return "opener"; }
-  std::span<const Command> commands() const override { return commands_; }
+  Expected<void> open_url(const std::string& url) override { return launch_(url); }
 
- private:
-  InvokeResult open_url(const Json& args, const InvokeContext& ctx) {
-    const auto url = args::get<std::string>(args, "url", "opener.open_url");
-    if (!ctx.permissions.url_scope().admits(url))
-      return InvokeResult::error(InvokeError::failed("opening \"" + url + "\" is not allowed by the URL scope"));
-    return launched(url);
-  }
+  opener::Handed open_path(const std::string& path) override { return launched(file_uri(path)); }
 
-  InvokeResult open_path(const Json& args, const InvokeContext&) {
-    return launched(file_uri(args::get<std::string>(args, "path", "opener.open_path")));
-  }
-
-  InvokeResult reveal_item_in_dir(const Json& args, const InvokeContext&) {
-    const auto path = args::get<std::string>(args, "path", "opener.reveal_item_in_dir");
+  opener::Handed reveal(const std::string& path) override {
     gtk::GChars folder(g_path_get_dirname(path.c_str()));
     return launched(file_uri(folder.get()));
   }
 
-  InvokeResult launched(const std::string& uri) {
-    if (auto done = launch_(uri); !done)
-      return InvokeResult::error(InvokeError::failed("cannot open \"" + uri + "\": " + done.error()));
-    return InvokeResult::ok();
-  }
+ private:
+  opener::Handed launched(const std::string& uri) { return {uri, launch_(uri)}; }
 
   UrlLauncher launch_;
-  const Command commands_[3] = {
-      bind_command("open_url", this, &OpenerPlugin::open_url),
-      bind_command("open_path", this, &OpenerPlugin::open_path),
-      bind_command("reveal_item_in_dir", this, &OpenerPlugin::reveal_item_in_dir),
-  };
 };
 
 }  // namespace
@@ -67,7 +47,7 @@ class OpenerPlugin final : public Plugin {
 UrlLauncher default_url_launcher() { return launch_default; }
 
 std::shared_ptr<Plugin> make_opener_plugin(UrlLauncher launch) {
-  return std::make_shared<OpenerPlugin>(launch ? std::move(launch) : default_url_launcher());
+  return opener::make_plugin(std::make_unique<GioLauncher>(launch ? std::move(launch) : default_url_launcher()));
 }
 
 }  // namespace shell

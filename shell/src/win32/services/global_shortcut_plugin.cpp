@@ -1,21 +1,19 @@
-// The "global_shortcut" plugin on Windows: key chords registered with RegisterHotKey,
-// whose presses and releases are reported on the registering page's channel. Windows
-// reports only the press (WM_HOTKEY); the release is found by watching the chord's
-// keys while it is held.
-#include "../../gtk/services/accelerator.hpp"
+// The "global_shortcut" plugin's keyboard on Windows: chords registered with
+// RegisterHotKey. Windows reports only the press (WM_HOTKEY); the release is found by
+// watching the chord's keys while it is held.
+#include "../../services/global_shortcut_plugin.hpp"
 #include "virtual_key.hpp"
 
-#include <shell/args.hpp>
 #include <shell/services.hpp>
 
 #include <windows.h>
 
-#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <variant>
-#include <vector>
 
 namespace shell {
 
@@ -25,20 +23,10 @@ constexpr UINT_PTR release_timer = 1;
 constexpr UINT release_poll_ms = 15;
 constexpr const wchar_t* class_name = L"shell.global-shortcuts";
 
-struct Chord {
-  unsigned modifiers;  // MOD_* bits
-  unsigned key;        // virtual-key code
-  bool operator==(const Chord&) const = default;
-};
+// Chords here are a virtual-key code with MOD_* bits.
+using shortcut::Chord;
 
-unsigned hotkey_modifiers(unsigned modifiers) {
-  unsigned m = 0;
-  if (modifiers & shortcut::control) m |= MOD_CONTROL;
-  if (modifiers & shortcut::alt) m |= MOD_ALT;
-  if (modifiers & shortcut::shift) m |= MOD_SHIFT;
-  if (modifiers & shortcut::super) m |= MOD_WIN;
-  return m;
-}
+constexpr shortcut::ModifierBits hotkey_modifiers{MOD_CONTROL, MOD_ALT, MOD_SHIFT, MOD_WIN};
 
 bool key_down(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -104,196 +92,85 @@ class HotKey {
   static std::variant<std::unique_ptr<HotKey>, DWORD> acquire(HWND window, int id, Chord chord) {
     // MOD_NOREPEAT: no WM_HOTKEY for auto-repeat where the system honours it.
     if (!RegisterHotKey(window, id, chord.modifiers | MOD_NOREPEAT, chord.key)) return GetLastError();
-    return std::unique_ptr<HotKey>(new HotKey(window, id, chord));
+    return std::unique_ptr<HotKey>(new HotKey(window, id));
   }
   HotKey(const HotKey&) = delete;
   HotKey& operator=(const HotKey&) = delete;
   ~HotKey() { UnregisterHotKey(window_, id_); }
 
   int id() const { return id_; }
-  const Chord& chord() const { return chord_; }
 
  private:
-  HotKey(HWND window, int id, Chord chord) : window_(window), id_(id), chord_(chord) {}
+  HotKey(HWND window, int id) : window_(window), id_(id) {}
   HWND window_;
   int id_;
-  Chord chord_;
 };
 
-class GlobalShortcutPlugin final : public Plugin {
+class HotkeyKeyboard final : public shortcut::Keyboard {
  public:
-  std::string_view name() const override { return "global_shortcut"; }
-  std::span<const Command> commands() const override { return commands_; }
+  explicit HotkeyKeyboard(shortcut::KeyEvents& events) : events_(events) {}
 
-  void stop() override {
-    registrations_.clear();
-    window_.reset();
+  Expected<void> available() override { return {}; }
+
+  std::optional<Chord> chord_for(const shortcut::Accelerator& accelerator) override {
+    const auto key = win32::virtual_key_for(accelerator.keysym);
+    if (!key) return std::nullopt;
+    return Chord{*key, shortcut::to_platform(accelerator.modifiers, hotkey_modifiers)};
   }
+
+  Expected<std::unique_ptr<shortcut::Grab>> grab(const Chord& chord) override {
+    if (!window_) window_ = std::make_unique<HotkeyWindow>([this](UINT message, WPARAM wparam) { on_message(message, wparam); });
+    const int id = next_hotkey_id_++;
+    auto hotkey = HotKey::acquire(window_->get(), id, chord);
+    if (auto* error = std::get_if<DWORD>(&hotkey)) return Unexpected(refusal(*error));
+    chords_[id] = chord;
+    return std::unique_ptr<shortcut::Grab>(std::make_unique<Held>(std::move(std::get<0>(hotkey)), chords_));
+  }
+
+  void stop() override { window_.reset(); }
 
  private:
-  struct Registration {
-    std::string text;  // as the page gave it, echoed in reports
-    std::int64_t id;
+  // A registered hotkey, known by its id until it goes.
+  struct Held final : shortcut::Grab {
+    Held(std::unique_ptr<HotKey> hotkey, std::map<int, Chord>& chords)
+        : hotkey(std::move(hotkey)), chords(chords) {}
+    ~Held() override { chords.erase(hotkey->id()); }
     std::unique_ptr<HotKey> hotkey;
-    std::function<void(Json)> report;
-    bool down = false;
+    std::map<int, Chord>& chords;
   };
-  using Registrations = std::vector<std::unique_ptr<Registration>>;
 
-  Registrations::iterator find(const Chord& chord) {
-    return std::find_if(registrations_.begin(), registrations_.end(),
-                        [&](const auto& r) { return r->hotkey->chord() == chord; });
-  }
-
-  static Chord resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
-    const auto parsed = shortcut::parse_accelerator(text);
-    if (!parsed) r.fail(arg, parsed.error());
-    const shortcut::Accelerator& acc = *parsed;
-    const auto key = win32::virtual_key_for(acc.keysym);
-    if (!key) r.fail(arg, "accelerator \"" + text + "\": no key of this keyboard gives it");
-    return {hotkey_modifiers(acc.modifiers), *key};
-  }
-
-  static std::string refusal(const std::string& text, DWORD error) {
-    std::string why = error == ERROR_HOTKEY_ALREADY_REGISTERED
-                          ? "another program holds it"
-                          : "the system refused it (error " + std::to_string(error) + ")";
-    return "accelerator \"" + text + "\" cannot be registered: " + why;
-  }
-
-  // `register` and `register_all` do the same; only their names differ in errors.
-  Command registering(std::string_view command) {
-    return {command, [this, full = "global_shortcut." + std::string(command)](const Json& args, const InvokeContext& ctx) {
-              return register_chords(full, args, ctx);
-            }};
-  }
-
-  InvokeResult is_registered(const Json& args, const InvokeContext&) {
-    args::Reader r(args, "global_shortcut.is_registered");
-    const Chord chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
-    return InvokeResult::ok(find(chord) != registrations_.end());
-  }
-
-  InvokeResult unregister_all(const Json&, const InvokeContext&) {
-    registrations_.clear();
-    return InvokeResult::ok();
-  }
-
-  InvokeResult register_chords(const std::string& command, const Json& args, const InvokeContext& ctx) {
-    args::Reader r(args, command);
-    const auto texts = r.get<std::vector<std::string>>("shortcuts");
-    const int channel = r.get<int>("handler");
-    if (channel <= 0) r.fail("handler", "expected a channel id (a positive integer)");
-
-    // All or nothing, whatever the list: first the whole list is checked, then the
-    // new chords are registered, and only once every one holds is anything recorded.
-    struct Entry {
-      const std::string& text;
-      Chord chord;
-      Registration* held;  // this chord's registration before the call, if any
-    };
-    std::vector<Entry> entries;
-    for (const auto& text : texts) {
-      const Chord chord = resolve(r, "shortcuts", text);
-      for (const auto& e : entries)
-        if (e.chord == chord)
-          r.fail("shortcuts", "accelerator \"" + text + "\" gives the same key chord as \"" + e.text + "\"");
-      auto held = find(chord);
-      entries.push_back({text, chord, held == registrations_.end() ? nullptr : held->get()});
-    }
-
-    if (!window_) window_ = std::make_unique<HotkeyWindow>([this](UINT message, WPARAM wparam) { on_message(message, wparam); });
-    Registrations fresh;  // a refused chord gives back the ones this call registered
-    for (const auto& e : entries) {
-      if (e.held) continue;
-      auto hotkey = HotKey::acquire(window_->get(), next_hotkey_id_++, e.chord);
-      if (auto* error = std::get_if<DWORD>(&hotkey)) return InvokeResult::error(InvokeError::failed(refusal(e.text, *error)));
-      fresh.push_back(std::make_unique<Registration>(Registration{e.text, next_id_++, std::move(std::get<0>(hotkey)), nullptr, false}));
-    }
-
-    auto send = ctx.send_to_channel;
-    auto reporter = [send, channel](Json payload) {
-      if (send) send(channel, std::move(payload));
-    };
-    // Registering a held chord again moves its reports to the new channel.
-    for (const auto& e : entries) {
-      if (!e.held) continue;
-      e.held->text = e.text;
-      e.held->report = reporter;
-    }
-    for (auto& reg : fresh) {
-      reg->report = reporter;
-      registrations_.push_back(std::move(reg));
-    }
-    return InvokeResult::ok();
-  }
-
-  InvokeResult unregister_chords(const Json& args, const InvokeContext&) {
-    args::Reader r(args, "global_shortcut.unregister");
-    const auto texts = r.get<std::vector<std::string>>("shortcuts");
-    std::vector<Chord> chords;
-    for (const auto& text : texts) chords.push_back(resolve(r, "shortcuts", text));
-    std::string missing;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      auto it = find(chords[i]);
-      if (it == registrations_.end()) missing += (missing.empty() ? "\"" : ", \"") + texts[i] + "\"";
-      else registrations_.erase(it);
-    }
-    if (!missing.empty()) return InvokeResult::error(InvokeError::failed("accelerator " + missing + " is not registered"));
-    return InvokeResult::ok();
+  static std::string refusal(DWORD error) {
+    return error == ERROR_HOTKEY_ALREADY_REGISTERED ? "another program holds it"
+                                                    : "the system refused it (error " + std::to_string(error) + ")";
   }
 
   void on_message(UINT message, WPARAM wparam) {
     if (message == WM_HOTKEY) {
-      auto it = std::find_if(registrations_.begin(), registrations_.end(),
-                             [&](const auto& r) { return r->hotkey->id() == static_cast<int>(wparam); });
-      // Auto-repeat while held (where MOD_NOREPEAT is not honoured) is not a new press.
-      if (it == registrations_.end() || (*it)->down) return;
-      (*it)->down = true;
-      SetTimer(window_->get(), release_timer, release_poll_ms, nullptr);
-      report(**it, "Pressed");
+      auto it = chords_.find(static_cast<int>(wparam));
+      // Auto-repeat while held (where MOD_NOREPEAT is not honoured) is no new press.
+      if (it != chords_.end() && events_.pressed(it->second)) SetTimer(window_->get(), release_timer, release_poll_ms, nullptr);
       return;
     }
     if (message == WM_TIMER && wparam == release_timer) {
       bool any_down = false;
-      // By id: the page may unregister while it handles a report.
-      std::vector<std::int64_t> down;
-      for (auto& r : registrations_)
-        if (r->down) down.push_back(r->id);
-      for (std::int64_t id : down) {
-        auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const auto& r) { return r->id == id; });
-        if (it == registrations_.end()) continue;
-        if (held((*it)->hotkey->chord())) {
-          any_down = true;
-          continue;
-        }
-        (*it)->down = false;
-        report(**it, "Released");
+      for (const Chord& chord : events_.held()) {
+        if (held(chord)) any_down = true;
+        else events_.released(chord);
       }
       if (!any_down && window_) KillTimer(window_->get(), release_timer);
     }
   }
 
-  static void report(const Registration& reg, const char* state) {
-    auto send = reg.report;  // the page may unregister while it handles the report
-    send(Json{{"shortcut", reg.text}, {"id", reg.id}, {"state", state}});
-  }
-
-  std::unique_ptr<HotkeyWindow> window_;  // made with the first registration
-  Registrations registrations_;
-  std::int64_t next_id_ = 1;
+  shortcut::KeyEvents& events_;
+  std::unique_ptr<HotkeyWindow> window_;  // made with the first grab
+  std::map<int, Chord> chords_;  // by hotkey id
   int next_hotkey_id_ = 1;
-  const Command commands_[5] = {
-      registering("register"),
-      registering("register_all"),
-      bind_command("unregister", this, &GlobalShortcutPlugin::unregister_chords),
-      bind_command("unregister_all", this, &GlobalShortcutPlugin::unregister_all),
-      bind_command("is_registered", this, &GlobalShortcutPlugin::is_registered),
-  };
 };
 
 }  // namespace
 
-std::shared_ptr<Plugin> make_global_shortcut_plugin() { return std::make_shared<GlobalShortcutPlugin>(); }
+std::shared_ptr<Plugin> make_global_shortcut_plugin() {
+  return shortcut::make_plugin([](shortcut::KeyEvents& events) { return std::make_unique<HotkeyKeyboard>(events); });
+}
 
 }  // namespace shell

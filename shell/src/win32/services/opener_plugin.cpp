@@ -1,9 +1,9 @@
-// The "opener" plugin on Windows: addresses and paths to the system's default handlers.
+// The "opener" plugin's calls on Windows: addresses to the launcher, paths to the
+// shell's "open" verb and to Explorer.
+#include "../../services/opener_plugin.hpp"
 #include "../wide.hpp"
 #include "url_launcher.hpp"
 
-#include <shell/args.hpp>
-#include <shell/permissions.hpp>
 #include <shell/services.hpp>
 
 #include <windows.h>
@@ -22,42 +22,20 @@ Expected<void> shell_open(const std::wstring& file, const std::wstring& paramete
   return {};
 }
 
-class OpenerPlugin final : public Plugin {
+class ShellLauncher final : public opener::Launcher {
  public:
-  explicit OpenerPlugin(UrlLauncher launch) : launch_(std::move(launch)) {}
+  explicit ShellLauncher(UrlLauncher launch) : launch_(std::move(launch)) {}
 
-  std::string_view name() const override { return "opener"; }
-  std::span<const Command> commands() const override { return commands_; }
+  Expected<void> open_url(const std::string& url) override { return launch_(url); }
+
+  opener::Handed open_path(const std::string& path) override { return {path, shell_open(win32::widen(path))}; }
+
+  opener::Handed reveal(const std::string& path) override {
+    return {path, shell_open(L"explorer.exe", L"/select,\"" + win32::widen(path) + L"\"")};
+  }
 
  private:
-  InvokeResult open_url(const Json& args, const InvokeContext& ctx) {
-    const auto url = args::get<std::string>(args, "url", "opener.open_url");
-    if (!ctx.permissions.url_scope().admits(url))
-      return InvokeResult::error(InvokeError::failed("opening \"" + url + "\" is not allowed by the URL scope"));
-    return answer(url, launch_(url));
-  }
-
-  InvokeResult open_path(const Json& args, const InvokeContext&) {
-    const auto path = args::get<std::string>(args, "path", "opener.open_path");
-    return answer(path, shell_open(win32::widen(path)));
-  }
-
-  InvokeResult reveal_item_in_dir(const Json& args, const InvokeContext&) {
-    const auto path = args::get<std::string>(args, "path", "opener.reveal_item_in_dir");
-    return answer(path, shell_open(L"explorer.exe", L"/select,\"" + win32::widen(path) + L"\""));
-  }
-
-  static InvokeResult answer(const std::string& what, const Expected<void>& done) {
-    if (!done) return InvokeResult::error(InvokeError::failed("cannot open \"" + what + "\": " + done.error()));
-    return InvokeResult::ok();
-  }
-
   UrlLauncher launch_;
-  const Command commands_[3] = {
-      bind_command("open_url", this, &OpenerPlugin::open_url),
-      bind_command("open_path", this, &OpenerPlugin::open_path),
-      bind_command("reveal_item_in_dir", this, &OpenerPlugin::reveal_item_in_dir),
-  };
 };
 
 }  // namespace
@@ -65,7 +43,7 @@ class OpenerPlugin final : public Plugin {
 UrlLauncher default_url_launcher() { return win32::open_https_address; }
 
 std::shared_ptr<Plugin> make_opener_plugin(UrlLauncher launch) {
-  return std::make_shared<OpenerPlugin>(launch ? std::move(launch) : default_url_launcher());
+  return opener::make_plugin(std::make_unique<ShellLauncher>(launch ? std::move(launch) : default_url_launcher()));
 }
 
 }  // namespace shell

@@ -143,4 +143,13 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
   return acc;
 }
 
+unsigned to_platform(unsigned modifiers, const ModifierBits& bits) {
+  unsigned m = 0;
+  if (modifiers & control) m |= bits.control;
+  if (modifiers & alt) m |= bits.alt;
+  if (modifiers & shift) m |= bits.shift;
+  if (modifiers & super) m |= bits.super;
+  return m;
+}
+
 }  // namespace shell::shortcut

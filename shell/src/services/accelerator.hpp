@@ -28,4 +28,11 @@ struct Accelerator {
 // Gives the chord, or fails with the reason why the text is not an accelerator.
 Expected<Accelerator> parse_accelerator(std::string_view text);
 
+// A platform's own bit for each Modifier.
+struct ModifierBits {
+  unsigned control, alt, shift, super;
+};
+// Modifier bits as the platform's.
+unsigned to_platform(unsigned modifiers, const ModifierBits& bits);
+
 }  // namespace shell::shortcut

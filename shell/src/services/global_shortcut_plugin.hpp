@@ -1,0 +1,66 @@
+#pragma once
+// The "global_shortcut" plugin: system-wide key chords whose presses and releases
+// are reported on the registering page's channel. The commands, their arguments,
+// the registrations and the reports are kept here; the keyboard (which key gives an
+// accelerator, holding a chord, noticing its keys) is the backend's Keyboard.
+#include "accelerator.hpp"
+
+#include <shell/expected.hpp>
+#include <shell/plugin.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace shell::shortcut {
+
+// A chord in the platform's own codes: a key and its modifier bits.
+struct Chord {
+  unsigned key = 0;
+  unsigned modifiers = 0;
+  bool operator==(const Chord&) const = default;
+};
+
+// Holds one chord for this program until it goes.
+class Grab {
+ public:
+  virtual ~Grab() = default;
+};
+
+// The platform's keyboard.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Fails with the reason when no chord can be had here at all.
+  virtual Expected<void> available() = 0;
+  // The chord that gives the accelerator; nothing when no key of this keyboard does.
+  virtual std::optional<Chord> chord_for(const Accelerator& accelerator) = 0;
+  // Takes the chord, or fails with the reason ("another program holds it").
+  virtual Expected<std::unique_ptr<Grab>> grab(const Chord& chord) = 0;
+  // Every grab is gone: drops what the first one set up.
+  virtual void stop() {}
+};
+
+// Where a Keyboard tells what the keys did. Reports may reach the page at once, and
+// the page may unregister while it handles one.
+class KeyEvents {
+ public:
+  // The chord's keys went down: a press is reported unless it is held already
+  // (auto-repeat). False when no registration has the chord.
+  virtual bool pressed(const Chord& chord) = 0;
+  // The chords pressed and not yet released, in the order they were registered.
+  virtual std::vector<Chord> held() const = 0;
+  // The chord was let go: its release is reported if it was held.
+  virtual void released(const Chord& chord) = 0;
+
+ protected:
+  ~KeyEvents() = default;
+};
+
+// Makes the backend's keyboard, which reports to `events` for as long as it lives.
+using MakeKeyboard = std::function<std::unique_ptr<Keyboard>(KeyEvents& events)>;
+
+std::shared_ptr<Plugin> make_plugin(const MakeKeyboard& make_keyboard);
+
+}  // namespace shell::shortcut

@@ -1,0 +1,85 @@
+// The opener's rules over a Launcher that records what it is handed: the URL scope
+// keeps addresses from it, and a failure names what the system was handed.
+#include "../../shell/src/services/opener_plugin.hpp"
+
+#include <shell/args.hpp>
+#include <shell/permissions.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::Json;
+
+// Hands paths on as "<verb>:<path>"; every call fails with `failure` when it is set.
+class RecordedLauncher final : public shell::opener::Launcher {
+ public:
+  std::vector<std::string>& calls;
+  const std::string& failure;
+  RecordedLauncher(std::vector<std::string>& calls, const std::string& failure) : calls(calls), failure(failure) {}
+
+  shell::Expected<void> open_url(const std::string& url) override { return call(url); }
+  shell::opener::Handed open_path(const std::string& path) override { return {"open:" + path, call("open:" + path)}; }
+  shell::opener::Handed reveal(const std::string& path) override { return {"show:" + path, call("show:" + path)}; }
+
+ private:
+  shell::Expected<void> call(const std::string& what) {
+    calls.push_back(what);
+    if (!failure.empty()) return shell::Unexpected(failure);
+    return {};
+  }
+};
+
+TEST(OpenerRules, AnswersNameWhatTheSystemWasHanded) {
+  std::vector<std::string> calls;
+  std::string failure;
+  auto opener = shell::opener::make_plugin(std::make_unique<RecordedLauncher>(calls, failure));
+  shell::PermissionSet permissions;
+  permissions.set_url_scope({{"https://*"}, {}});
+  const shell::Caller caller{"main", "main", shell::Origin::local};
+  auto open = [&](std::string_view command, const Json& args) {
+    try {
+      return opener->find(command)->run(args, {caller, permissions, {}});
+    } catch (const shell::args::Error& e) {
+      return shell::InvokeResult::error(e.error());
+    }
+  };
+
+  struct Case {
+    const char* command;
+    Json args;
+    const char* handed;  // nothing: the launcher is not called
+    const char* error;   // with the launcher failing "no handler"
+  };
+  const Case cases[] = {
+      {"open_url", {{"url", "https://a.example/"}}, "https://a.example/", "cannot open \"https://a.example/\": no handler"},
+      {"open_url", {{"url", "http://a.example/"}}, nullptr,
+       "opening \"http://a.example/\" is not allowed by the URL scope"},
+      {"open_url", {{"address", "https://a.example/"}}, nullptr,
+       "invalid args `url` for command `opener.open_url`: missing required key"},
+      {"open_path", {{"path", "/tmp/a b"}}, "open:/tmp/a b", "cannot open \"open:/tmp/a b\": no handler"},
+      {"reveal_item_in_dir", {{"path", "/tmp/d/f"}}, "show:/tmp/d/f", "cannot open \"show:/tmp/d/f\": no handler"},
+      {"reveal_item_in_dir", {{"path", 3}}, nullptr,
+       "invalid args `path` for command `opener.reveal_item_in_dir`: expected a string, got an integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
+    for (const char* fails : {"", "no handler"}) {
+      calls.clear();
+      failure = fails;
+      auto r = open(c.command, c.args);
+      EXPECT_EQ(calls, c.handed ? std::vector<std::string>{c.handed} : std::vector<std::string>{});
+      if (c.handed && failure.empty()) {
+        EXPECT_TRUE(r.is_ok()) << r.error().message;
+        continue;
+      }
+      ASSERT_FALSE(r.is_ok());
+      EXPECT_EQ(r.error().message, c.error);
+    }
+  }
+}
+
+}  // namespace

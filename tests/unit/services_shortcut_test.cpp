@@ -1,0 +1,232 @@
+// The global shortcut rules, through the "global_shortcut" plugin as a page calls it,
+// over a Keyboard that records which chords it holds and can refuse some.
+#include "../../shell/src/services/global_shortcut_plugin.hpp"
+
+#include <shell/args.hpp>
+#include <shell/permissions.hpp>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::Json;
+using namespace shell::shortcut;
+
+// A chord is the accelerator's key symbol and modifier bits; no key gives F24.
+class RecordedKeyboard final : public Keyboard {
+ public:
+  explicit RecordedKeyboard(KeyEvents& events) : events(events) {}
+
+  KeyEvents& events;
+  std::string unavailable;       // why no chord can be had, when set
+  std::set<unsigned> refused;    // keys another program holds
+  std::vector<unsigned> tried;   // keys of each grab asked for, in order
+  std::vector<unsigned> grabbed;  // keys held now
+  bool stopped = false;
+
+  shell::Expected<void> available() override {
+    if (!unavailable.empty()) return shell::Unexpected(unavailable);
+    return {};
+  }
+  std::optional<Chord> chord_for(const Accelerator& a) override {
+    if (a.keysym == XK_F24) return std::nullopt;
+    return Chord{a.keysym, a.modifiers};
+  }
+  shell::Expected<std::unique_ptr<Grab>> grab(const Chord& c) override {
+    tried.push_back(c.key);
+    if (refused.count(c.key)) return shell::Unexpected("another program holds it");
+    return std::unique_ptr<Grab>(std::make_unique<Held>(*this, c.key));
+  }
+  void stop() override { stopped = true; }
+
+ private:
+  struct Held final : Grab {
+    Held(RecordedKeyboard& k, unsigned key) : keyboard(k), key(key) { keyboard.grabbed.push_back(key); }
+    ~Held() override { std::erase(keyboard.grabbed, key); }
+    RecordedKeyboard& keyboard;
+    unsigned key;
+  };
+};
+
+struct ShortcutRulesTest : ::testing::Test {
+  RecordedKeyboard* keyboard = nullptr;  // the plugin's
+  std::shared_ptr<shell::Plugin> plugin = fresh_plugin();
+  std::vector<std::pair<int, Json>> reports;
+  std::function<void()> on_report;  // what the page does when a report comes
+  shell::PermissionSet permissions;
+  shell::Caller caller{"main", "main", shell::Origin::local};
+
+  shell::InvokeResult call(std::string_view command, const Json& args) {
+    shell::InvokeContext ctx{caller, permissions, [this](int channel, Json payload) {
+                               reports.emplace_back(channel, std::move(payload));
+                               if (on_report) on_report();
+                             }};
+    try {
+      return plugin->find(command)->run(args, ctx);
+    } catch (const shell::args::Error& e) {
+      return shell::InvokeResult::error(e.error());
+    }
+  }
+  std::shared_ptr<shell::Plugin> fresh_plugin() {
+    return make_plugin([this](KeyEvents& events) {
+      auto made = std::make_unique<RecordedKeyboard>(events);
+      keyboard = made.get();
+      return made;
+    });
+  }
+  bool registered(const char* accelerator) { return call("is_registered", {{"shortcut", accelerator}}).value() == true; }
+
+  static Chord chord(unsigned key, unsigned modifiers = control) { return {key, modifiers}; }
+  static Json report(const char* text, std::int64_t id, const char* state) {
+    return {{"shortcut", text}, {"id", id}, {"state", state}};
+  }
+};
+
+// Whatever the list, a refused registration changes nothing: a chord already held
+// keeps its channel and text, and nothing of the list stays grabbed.
+TEST_F(ShortcutRulesTest, RegisteringAListIsAllOrNothing) {
+  struct Case {
+    const char* name;
+    Json list;                    // registered on channel 9, after "Ctrl+H" on 7
+    std::set<unsigned> refused;
+    const char* error;            // nothing: accepted
+    std::vector<unsigned> tried;  // the grabs asked for by the list
+    std::vector<unsigned> held;   // the keys held afterwards
+    int h_channel;                // where a press of Ctrl+H is then reported, and as what
+    const char* h_text;
+  };
+  const Case cases[] = {
+      {"a chord twice", {"Ctrl+J", "Control+j"}, {},
+       "invalid args `shortcuts` for command `global_shortcut.register`: "
+       "accelerator \"Control+j\" gives the same key chord as \"Ctrl+J\"",
+       {}, {XK_h}, 7, "Ctrl+H"},
+      {"a held chord twice", {"CmdOrCtrl+H", "Ctrl+H"}, {},
+       "invalid args `shortcuts` for command `global_shortcut.register`: "
+       "accelerator \"Ctrl+H\" gives the same key chord as \"CmdOrCtrl+H\"",
+       {}, {XK_h}, 7, "Ctrl+H"},
+      {"one that cannot be parsed last", {"Ctrl+J", "Ctrl+Foo"}, {},
+       "invalid args `shortcuts` for command `global_shortcut.register`: invalid accelerator \"Ctrl+Foo\": unknown key \"Foo\"",
+       {}, {XK_h}, 7, "Ctrl+H"},
+      {"one that no key gives", {"Ctrl+J", "Ctrl+F24"}, {}, "accelerator \"Ctrl+F24\": no key of this keyboard gives it",
+       {}, {XK_h}, 7, "Ctrl+H"},
+      {"a grab refused midway gives back the earlier ones", {"Ctrl+J", "CmdOrCtrl+H", "Ctrl+K", "Ctrl+L"}, {XK_k},
+       "accelerator \"Ctrl+K\" cannot be registered: another program holds it", {XK_j, XK_k}, {XK_h}, 7, "Ctrl+H"},
+      {"new chords and a held one", {"Ctrl+J", "CmdOrCtrl+H"}, {}, nullptr, {XK_j}, {XK_h, XK_j}, 9, "CmdOrCtrl+H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plugin = fresh_plugin();
+    reports.clear();
+    ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}).is_ok());
+    keyboard->tried.clear();
+    keyboard->refused = c.refused;
+
+    auto r = call("register", {{"shortcuts", c.list}, {"handler", 9}});
+    if (c.error) {
+      ASSERT_FALSE(r.is_ok());
+      EXPECT_EQ(r.error().message, c.error);
+    } else {
+      EXPECT_TRUE(r.is_ok()) << r.error().message;
+    }
+    EXPECT_EQ(keyboard->tried, c.tried);
+    EXPECT_EQ(keyboard->grabbed, c.held);
+    EXPECT_EQ(registered("Ctrl+J"), !c.error);
+    EXPECT_TRUE(registered("Ctrl+H"));
+
+    ASSERT_TRUE(keyboard->events.pressed(chord(XK_h)));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (std::pair<int, Json>{c.h_channel, report(c.h_text, 1, "Pressed")}));
+  }
+}
+
+TEST_F(ShortcutRulesTest, APressIsReportedOnceAndTheReleaseOnItsChannel) {
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}).is_ok());
+  ASSERT_TRUE(call("register_all", {{"shortcuts", {"Ctrl+Shift+J"}}, {"handler", 8}}).is_ok());
+  KeyEvents& events = keyboard->events;
+
+  EXPECT_FALSE(events.pressed(chord(XK_h, control | shift)));  // another chord of the same key
+  EXPECT_TRUE(events.pressed(chord(XK_j, control | shift)));
+  EXPECT_TRUE(events.pressed(chord(XK_h)));
+  EXPECT_TRUE(events.pressed(chord(XK_h)));  // auto-repeat
+  EXPECT_EQ(events.held(), (std::vector<Chord>{chord(XK_h), chord(XK_j, control | shift)}));  // as registered
+  events.released(chord(XK_h));
+  events.released(chord(XK_h));
+  EXPECT_EQ(events.held(), (std::vector<Chord>{chord(XK_j, control | shift)}));
+
+  const std::vector<std::pair<int, Json>> expected = {
+      {8, report("Ctrl+Shift+J", 2, "Pressed")},
+      {7, report("Ctrl+H", 1, "Pressed")},
+      {7, report("Ctrl+H", 1, "Released")},
+  };
+  EXPECT_EQ(reports, expected);
+}
+
+TEST_F(ShortcutRulesTest, ThePageMayUnregisterWhileItHandlesAReport) {
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H", "Ctrl+J"}}, {"handler", 7}}).is_ok());
+  on_report = [this] { EXPECT_TRUE(call("unregister_all", Json::object()).is_ok()); };
+  EXPECT_TRUE(keyboard->events.pressed(chord(XK_h)));
+  EXPECT_TRUE(keyboard->grabbed.empty());
+  EXPECT_TRUE(keyboard->events.held().empty());
+  keyboard->events.released(chord(XK_h));
+  EXPECT_FALSE(keyboard->events.pressed(chord(XK_j)));
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(ShortcutRulesTest, UnregisteringNamesWhatWasNotRegisteredAndEndsTheRest) {
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H", "Ctrl+J"}}, {"handler", 7}}).is_ok());
+  auto r = call("unregister", {{"shortcuts", {"Ctrl+K", "Control+h", "Alt+H"}}});
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error().message, "accelerator \"Ctrl+K\", \"Alt+H\" is not registered");
+  EXPECT_FALSE(registered("Ctrl+H"));
+  EXPECT_EQ(keyboard->grabbed, std::vector<unsigned>{XK_j});
+
+  r = call("unregister", {{"shortcuts", {"Ctrl+H"}}});
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error().message, "accelerator \"Ctrl+H\" is not registered");
+
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}).is_ok());
+  EXPECT_TRUE(call("unregister_all", Json::object()).is_ok());
+  EXPECT_TRUE(keyboard->grabbed.empty());
+  EXPECT_FALSE(registered("Ctrl+J"));
+
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}).is_ok());
+  plugin->stop();
+  EXPECT_TRUE(keyboard->grabbed.empty());
+  EXPECT_TRUE(keyboard->stopped);
+}
+
+// Without a keyboard to take chords from, a text that is no accelerator is still an
+// argument error; anything else fails with the keyboard's reason.
+TEST_F(ShortcutRulesTest, WithoutAKeyboardEveryCallSaysWhy) {
+  keyboard->unavailable = "global shortcuts need an X11 display";
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}, "global shortcuts need an X11 display"},
+      {"register", {{"shortcuts", Json::array()}, {"handler", 7}}, "global shortcuts need an X11 display"},
+      {"register", {{"shortcuts", {"Ctrl+Foo"}}, {"handler", 7}},
+       "invalid args `shortcuts` for command `global_shortcut.register`: invalid accelerator \"Ctrl+Foo\": unknown key \"Foo\""},
+      {"is_registered", {{"shortcut", "Ctrl+H"}}, "global shortcuts need an X11 display"},
+      {"unregister", {{"shortcuts", {"Ctrl+H"}}}, "global shortcuts need an X11 display"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    auto r = call(c.command, c.args);
+    ASSERT_FALSE(r.is_ok());
+    EXPECT_EQ(r.error().message, c.error);
+  }
+  EXPECT_TRUE(keyboard->tried.empty());
+  EXPECT_TRUE(call("unregister", {{"shortcuts", Json::array()}}).is_ok());
+}
+
+}  // namespace
