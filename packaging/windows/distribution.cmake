@@ -5,7 +5,8 @@ set(_program_dir ${CMAKE_BINARY_DIR}/program)
 set(_dist ${CMAKE_BINARY_DIR}/dist)
 set(VELMOOR_INSTALLER ${_dist}/velmoor-overlay-${PROJECT_VERSION}-setup.exe)
 set(VELMOOR_ZIP ${_dist}/velmoor-overlay-${PROJECT_VERSION}-windows-x64.zip)
-set(_shipped velmoor-overlay.exe WebView2Loader.dll WebView2-LICENSE.txt WebView2-NOTICE.txt brotli-LICENSE.txt)
+set(_shipped velmoor-overlay.exe WebView2Loader.dll WebView2-LICENSE.txt WebView2-NOTICE.txt brotli-LICENSE.txt
+             mingw-w64-LICENSE.txt)
 
 add_custom_command(
   OUTPUT ${VELMOOR_INSTALLER}

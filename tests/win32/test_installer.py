@@ -13,7 +13,7 @@ import zipfile
 import wine
 
 SHIPPED = ["velmoor-overlay.exe", "WebView2Loader.dll", "WebView2-LICENSE.txt", "WebView2-NOTICE.txt",
-           "brotli-LICENSE.txt"]
+           "brotli-LICENSE.txt", "mingw-w64-LICENSE.txt"]
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.kestrava.overlay"
 
 
