@@ -45,7 +45,8 @@ void PageBridge::emit(std::string_view event, const Json& payload) { events_->em
 void PageBridge::forget_webview(std::string_view label) { events_->forget_webview(label); }
 
 bool PageBridge::follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) {
-  return follow_navigation({uri, main_frame, new_window}, origin_.scheme, origin_.host, router_, invoke_context(caller));
+  return follow_navigation({uri, main_frame, new_window}, origin_.scheme, origin_.host, router_,
+                           invoke_context(caller));
 }
 
 void PageBridge::start(const AppHandle& handle) {

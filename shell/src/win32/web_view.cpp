@@ -61,8 +61,9 @@ std::string reply_json(const Json& id, const InvokeResult& result) {
 
 }  // namespace
 
-WebView::WebView(ICoreWebView2Environment* environment, HWND parent, detail::PageBridge& bridge, const AssetTable& assets,
-                 WebViewOptions options, std::string url, std::function<void(std::string)> failed)
+WebView::WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
+                 const AssetTable& assets, WebViewOptions options, std::string url,
+                 std::function<void(std::string)> failed)
     : bridge_(bridge),
       assets_(assets),
       options_(std::move(options)),

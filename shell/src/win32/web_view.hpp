@@ -25,8 +25,8 @@ class WebView {
  public:
   // Starts creating the view inside `parent`; once it exists it loads `url`. `failed`
   // runs (once) when the view cannot be created. `bridge` and `assets` outlive the view.
-  WebView(ICoreWebView2Environment* environment, HWND parent, detail::PageBridge& bridge, const AssetTable& assets,
-          WebViewOptions options, std::string url, std::function<void(std::string)> failed);
+  WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
+          const AssetTable& assets, WebViewOptions options, std::string url, std::function<void(std::string)> failed);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
@@ -46,7 +46,7 @@ class WebView {
   // The calling page as the router sees it: local while the view is on our origin.
   Caller caller() const;
 
-  detail::PageBridge& bridge_;
+  shell::detail::PageBridge& bridge_;
   const AssetTable& assets_;
   WebViewOptions options_;
   std::string url_;
