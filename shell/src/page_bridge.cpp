@@ -9,14 +9,10 @@
 
 namespace shell::detail {
 
-namespace {
-
-constexpr std::string_view page_host = "localhost";
-
-}  // namespace
-
-PageBridge::PageBridge(const Context& context, Builder::Parts& parts, RunScript run_script, window::FindWindow find_window)
+PageBridge::PageBridge(const Context& context, Builder::Parts& parts, PageOrigin origin, RunScript run_script,
+                       window::FindWindow find_window)
     : context_(context),
+      origin_(std::move(origin)),
       run_script_(std::move(run_script)),
       events_(std::make_shared<EventRegistry>([this](std::string_view label, std::int64_t handler, const Json& message) {
         run_script_(label, callback_script(handler, message));
@@ -34,11 +30,11 @@ std::string_view PageBridge::handler_name() const { return bridge_message_handle
 
 std::string PageBridge::page_url(std::string_view path) const {
   if (path.starts_with('/')) path.remove_prefix(1);
-  return context_.config.asset_scheme + "://" + std::string(page_host) + "/" + std::string(path);
+  return origin_.scheme + "://" + origin_.host + "/" + std::string(path);
 }
 
 Origin PageBridge::origin_of(std::string_view uri) const {
-  return is_own_origin(uri, context_.config.asset_scheme, page_host) ? Origin::local : Origin::remote;
+  return is_own_origin(uri, origin_.scheme, origin_.host) ? Origin::local : Origin::remote;
 }
 
 InvokeResult PageBridge::handle(std::string_view message, const Caller& caller) {
@@ -49,7 +45,7 @@ void PageBridge::emit(std::string_view event, const Json& payload) { events_->em
 void PageBridge::forget_webview(std::string_view label) { events_->forget_webview(label); }
 
 bool PageBridge::follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) {
-  return follow_navigation({uri, main_frame, new_window}, context_.config.asset_scheme, page_host, router_,
+  return follow_navigation({uri, main_frame, new_window}, origin_.scheme, origin_.host, router_,
                            invoke_context(caller));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The page-to-host bridge of an application, whatever the backend: what a web
 // view injects, how a posted message is answered, where emitted events go, which
-// navigations a page may make, and the page's own origin.
+// navigations a page may make, and the page's own origin. What differs between
+// backends is handed in: that origin, and how a script reaches a page.
 #include "window/window_plugin.hpp"
 
 #include <shell/app.hpp>
@@ -15,6 +16,13 @@
 
 namespace shell::detail {
 
+// Where the pages are served from: <scheme>://<host>, an origin of the
+// application's own whose requests the backend answers from the assets.
+struct PageOrigin {
+  std::string scheme;
+  std::string host;
+};
+
 class PageBridge {
  public:
   // Runs a script in the page of the web view with that label.
@@ -22,16 +30,16 @@ class PageBridge {
 
   // `context` must outlive the bridge. Besides the builder's plugins the bridge
   // serves the shell's own modules: "window", "event" and "app".
-  PageBridge(const Context& context, Builder::Parts& parts, RunScript run_script, window::FindWindow find_window);
+  PageBridge(const Context& context, Builder::Parts& parts, PageOrigin origin, RunScript run_script,
+             window::FindWindow find_window);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
 
   std::string_view script() const;        // injected at document start
   std::string_view handler_name() const;  // the script message handler's name
 
-  // The pages are served from an origin of the application's own,
-  // <asset scheme>://localhost, the scheme named by the configuration.
-  std::string page_url(std::string_view path) const;  // a leading "/" is dropped
+  // <scheme>://<host>/<path> of the page origin; a leading "/" is dropped.
+  std::string page_url(std::string_view path) const;
   // Local for an address on that origin, remote for any other.
   Origin origin_of(std::string_view uri) const;
 
@@ -53,6 +61,7 @@ class PageBridge {
   InvokeContext invoke_context(const Caller& caller) const;
 
   const Context& context_;
+  PageOrigin origin_;
   RunScript run_script_;
   std::shared_ptr<EventRegistry> events_;
   Router router_;

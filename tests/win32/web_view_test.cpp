@@ -6,7 +6,7 @@
 // no WebView2 Runtime is involved, and nothing here shows that one would agree.
 #include "webview2_fakes.hpp"
 
-#include "win32/page_bridge.hpp"
+#include "page_bridge.hpp"
 #include "win32/web_environment.hpp"
 #include "win32/web_view.hpp"
 #include "win32/wide.hpp"
@@ -289,12 +289,13 @@ int main() {
                                 nullptr, wc.hInstance, nullptr);
 
   shell::win32::WebView* web_view = nullptr;
-  auto bridge = shell::win32::make_page_bridge(
+  auto bridge = std::make_unique<shell::detail::PageBridge>(
       *context, parts,
-      shell::window::make_window_plugin([](std::string_view) -> shell::window::Controller* { return nullptr; }),
+      shell::detail::PageOrigin{std::string(shell::win32::asset_scheme), std::string(shell::win32::asset_host)},
       [&web_view](std::string_view, std::string script) {
         if (web_view) web_view->run_script(script);
-      });
+      },
+      [](std::string_view) -> shell::window::Controller* { return nullptr; });
 
   auto* environment = new FakeEnvironment;
   FakeController& controller = *environment->controller;

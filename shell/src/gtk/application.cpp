@@ -52,7 +52,7 @@ class GtkApplication final : public App {
         web_(context_.config.identity, context_.config.asset_scheme, context_.assets),
         automation_(automation) {
     bridge_ = std::make_unique<PageBridge>(
-        context_, parts_,
+        context_, parts_, PageOrigin{context_.config.asset_scheme, std::string(page_host)},
         [this](std::string_view label, std::string script) {
           for (auto& w : windows_)
             if (w->view().options().label == label && w->alive()) w->view().run_script(script);

@@ -10,8 +10,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace shell::gtk {
+
+// The pages are served as <asset scheme>://localhost/<path>: the scheme names the
+// origin, the host is only there to make it a well-formed one.
+inline constexpr std::string_view page_host = "localhost";
 
 // The name a WebDriver client asks for as its browser: the product name in lower
 // case with "-" for blanks ("Velmoor Overlay" gives "velmoor-overlay").

@@ -2,15 +2,14 @@
 // with their web views, the page bridge and the message loop; and the application
 // handle's hop onto the window thread.
 #include "../backend.hpp"
+#include "../page_bridge.hpp"
 #include "main_thread.hpp"
 #include "monitors.hpp"
-#include "page_bridge.hpp"
 #include "web_environment.hpp"
 #include "web_view.hpp"
 #include "webview2_loader.hpp"
 #include "wide.hpp"
 #include "window.hpp"
-#include "../window/window_plugin.hpp"
 
 #include <objbase.h>
 
@@ -80,16 +79,16 @@ class Win32Application final : public App {
         loader_(std::move(loader)),
         queue_(std::make_shared<MainThreadQueue>()),
         core_(std::make_shared<QueueCore>(queue_)) {
-    bridge_ = make_page_bridge(
-        context_, parts_,
-        window::make_window_plugin([this](std::string_view label) -> window::Controller* {
-          for (auto& h : hosts_)
-            if (h->window->label() == label && h->window->alive()) return h->controller.get();
-          return nullptr;
-        }),
+    bridge_ = std::make_unique<PageBridge>(
+        context_, parts_, PageOrigin{std::string(asset_scheme), std::string(asset_host)},
         [this](std::string_view label, std::string script) {
           for (auto& h : hosts_)
             if (h->view && h->view->options().label == label) h->view->run_script(script);
+        },
+        [this](std::string_view label) -> window::Controller* {
+          for (auto& h : hosts_)
+            if (h->window->label() == label && h->window->alive()) return h->controller.get();
+          return nullptr;
         });
     core_->attach(this);
   }
@@ -144,7 +143,7 @@ class Win32Application final : public App {
   void create_window(const WindowConfig& config) {
     auto host = std::make_unique<Host>();
     Host* h = host.get();
-    h->url = asset_url(config.url);
+    h->url = bridge_->page_url(config.url);
     h->transparent = config.transparent;
     Window::Events events;
     events.resized = [h](window::Size inner) {

@@ -4,7 +4,7 @@ set(VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/application.cpp
   ${_win32}/main_thread.cpp
   ${_win32}/monitors.cpp
-  ${_win32}/page_bridge.cpp
+  ${_win32}/../page_bridge.cpp
   ${_win32}/web_environment.cpp
   ${_win32}/web_view.cpp
   ${_win32}/webview2_loader.cpp

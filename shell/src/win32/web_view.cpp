@@ -15,7 +15,42 @@ std::string hex(HRESULT hr) {
   return text;
 }
 
-// The transport's reply to call `id` (see the transport script in page_bridge.cpp).
+// WebView2 posts page messages one way and answers none: this transport gives the
+// bridge script a postMessage whose promise settles with the host's reply
+// ({shellReply: id, ok, value | error}), in the top frame only.
+constexpr std::string_view transport_script = R"js((function () {
+  "use strict";
+  var webview = window.chrome && window.chrome.webview;
+  if (!webview || window !== window.top || window.__shellTransport) return;
+  var pending = new Map();
+  var nextId = 1;
+  webview.addEventListener("message", function (event) {
+    var reply = event.data;
+    if (!reply || typeof reply.shellReply !== "number") return;
+    var call = pending.get(reply.shellReply);
+    if (!call) return;
+    pending.delete(reply.shellReply);
+    if (reply.ok) call.resolve(reply.value);
+    else call.reject(new Error(String(reply.error)));
+  });
+  Object.defineProperty(window, "__shellTransport", {
+    value: Object.freeze({
+      postMessage: function (text) {
+        return new Promise(function (resolve, reject) {
+          var id = nextId++;
+          pending.set(id, { resolve: resolve, reject: reject });
+          webview.postMessage({ shellCall: id, message: text });
+        });
+      },
+    }),
+    writable: false,
+    enumerable: false,
+    configurable: false,
+  });
+})();
+)js";
+
+// The transport's reply to call `id`.
 std::string reply_json(const Json& id, const InvokeResult& result) {
   Json reply{{"shellReply", id}, {"ok", result.is_ok()}};
   if (result.is_ok()) reply["value"] = result.value();
@@ -26,8 +61,9 @@ std::string reply_json(const Json& id, const InvokeResult& result) {
 
 }  // namespace
 
-WebView::WebView(ICoreWebView2Environment* environment, HWND parent, PageBridge& bridge, const AssetTable& assets,
-                 WebViewOptions options, std::string url, std::function<void(std::string)> failed)
+WebView::WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
+                 const AssetTable& assets, WebViewOptions options, std::string url,
+                 std::function<void(std::string)> failed)
     : bridge_(bridge),
       assets_(assets),
       options_(std::move(options)),
@@ -80,7 +116,9 @@ void WebView::created(ICoreWebView2Controller* controller) {
   }
 
   EventRegistrationToken token{};
-  view_->AddScriptToExecuteOnDocumentCreated(widen(bridge_.script()).c_str(), nullptr);
+  // One script, so that the transport is in place before the bridge looks for it.
+  const std::string injected = std::string(transport_script) + std::string(bridge_.script());
+  view_->AddScriptToExecuteOnDocumentCreated(widen(injected).c_str(), nullptr);
   view_->add_WebMessageReceived(handler<ICoreWebView2WebMessageReceivedEventHandler>(
                                     IID_ICoreWebView2WebMessageReceivedEventHandler,
                                     [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -176,7 +214,7 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // Every frame stays on our origin (the navigation rule), so the sender's
     // address tells local from remote.
     const Caller caller{options_.window_label, options_.label,
-                        source.text && is_asset_origin(narrow(source.text)) ? Origin::local : Origin::remote};
+                        source.text ? bridge_.origin_of(narrow(source.text)) : Origin::remote};
     result = bridge_.handle(call["message"].get<std::string>(), caller);
   }
   if (view_) view_->PostWebMessageAsJson(widen(reply_json(id, result)).c_str());
@@ -207,8 +245,7 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
 Caller WebView::caller() const {
   CoTaskString source;
   if (view_) view_->get_Source(source.put());
-  return {options_.window_label, options_.label,
-          source.text && is_asset_origin(narrow(source.text)) ? Origin::local : Origin::remote};
+  return {options_.window_label, options_.label, source.text ? bridge_.origin_of(narrow(source.text)) : Origin::remote};
 }
 
 }  // namespace shell::win32

@@ -1,9 +1,10 @@
 #pragma once
-// One WebView2 view filling its window: its page from the asset origin, the injected
-// bridge, the answered messages, the navigation rule, denied browser permissions and
-// recovery from a failed browser process. Thin: every decision is the bridge's.
+// One WebView2 view filling its window: its page from the asset origin, WebView2's
+// message transport injected before the bridge, the answered messages, the navigation
+// rule, denied browser permissions and recovery from a failed browser process. Thin:
+// every decision is the bridge's.
+#include "../page_bridge.hpp"
 #include "com.hpp"
-#include "page_bridge.hpp"
 
 #include <shell/assets.hpp>
 
@@ -24,8 +25,8 @@ class WebView {
  public:
   // Starts creating the view inside `parent`; once it exists it loads `url`. `failed`
   // runs (once) when the view cannot be created. `bridge` and `assets` outlive the view.
-  WebView(ICoreWebView2Environment* environment, HWND parent, PageBridge& bridge, const AssetTable& assets,
-          WebViewOptions options, std::string url, std::function<void(std::string)> failed);
+  WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
+          const AssetTable& assets, WebViewOptions options, std::string url, std::function<void(std::string)> failed);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
@@ -45,7 +46,7 @@ class WebView {
   // The calling page as the router sees it: local while the view is on our origin.
   Caller caller() const;
 
-  PageBridge& bridge_;
+  shell::detail::PageBridge& bridge_;
   const AssetTable& assets_;
   WebViewOptions options_;
   std::string url_;
