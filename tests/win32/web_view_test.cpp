@@ -69,6 +69,9 @@ struct FakeView final : fakes::ICoreWebView2Base {
   shell::win32::ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation, on_frame_navigation;
   shell::win32::ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
   shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler> on_permission;
+  shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+  int reloads = 0;
+  std::vector<std::wstring> shown_html;
 
   ~FakeView() override { settings->Release(); }
 
@@ -126,7 +129,14 @@ struct FakeView final : fakes::ICoreWebView2Base {
     on_permission = shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler>::ref(h);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*) override {
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                              EventRegistrationToken*) override {
+    on_process_failed = shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler>::ref(h);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override { return ++reloads, S_OK; }
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    shown_html.push_back(html);
     return S_OK;
   }
 };
@@ -263,6 +273,19 @@ struct Page {
 
 bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
+// Runs the thread's messages (the glue's timers among them) until `done`, for
+// `timeout_ms` at most.
+bool pump_until(const std::function<bool()>& done, ULONGLONG timeout_ms = 10000) {
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -303,7 +326,8 @@ int main() {
   std::string failure;
   {
     shell::win32::WebView glue(environment, parent, *bridge, context->assets,
-                               {"main", "main", true}, shell::win32::asset_url("index.html"),
+                               {"main", "main", true, context->config.unresponsive_page_text},
+                               shell::win32::asset_url("index.html"),
                                [&failure](std::string error) { failure = std::move(error); });
     web_view = &glue;
     Page page{view};
@@ -378,6 +402,21 @@ int main() {
     view.on_permission->Invoke(&view, permission);
     check(permission->state == COREWEBVIEW2_PERMISSION_STATE_DENY, "the browser's own permissions are refused");
     permission->Release();
+
+    // A crashing page is loaded again, later each time, and given up on after a few
+    // crashes in a short time: then the view shows why, and a further crash changes nothing.
+    for (int crash = 1; crash <= 3; ++crash) {
+      view.on_process_failed->Invoke(&view, nullptr);
+      check(pump_until([&] { return view.reloads == crash; }), "crash " + std::to_string(crash) + " is followed by a reload");
+    }
+    view.on_process_failed->Invoke(&view, nullptr);
+    pump_until([] { return false; }, 500);  // a reload wrongly scheduled at once would run meanwhile
+    check(view.reloads == 3 && view.shown_html.size() == 1 &&
+              contains(view.shown_html[0], widen(context->config.unresponsive_page_text)) &&
+              !contains(view.shown_html[0], L"<script"),
+          "the fourth crash within a minute loads nothing again and shows the notice");
+    view.on_process_failed->Invoke(&view, nullptr);
+    check(view.reloads == 3 && view.shown_html.size() == 1, "a crash of the notice's own process changes nothing");
     web_view = nullptr;
   }
   check(controller.closed, "the view is closed when it goes");

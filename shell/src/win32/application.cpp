@@ -173,7 +173,8 @@ class Win32Application final : public App {
     }
     for (auto& h : hosts_) {
       if (!h->window->alive()) continue;
-      WebViewOptions options{h->window->label(), h->window->label(), h->transparent};
+      WebViewOptions options{h->window->label(), h->window->label(), h->transparent,
+                             context_.config.unresponsive_page_text};
       h->view = std::make_unique<WebView>(environment.get(), h->window->hwnd(), *bridge_, context_.assets, options,
                                           h->url, [this](std::string error) { fail(std::move(error)); });
     }

@@ -5,6 +5,8 @@ set(VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/main_thread.cpp
   ${_win32}/monitors.cpp
   ${_win32}/../page_bridge.cpp
+  ${_win32}/../lifecycle/reload_backoff.cpp
+  ${_win32}/../lifecycle/unresponsive_page.cpp
   ${_win32}/web_environment.cpp
   ${_win32}/web_view.cpp
   ${_win32}/webview2_loader.cpp

@@ -1,5 +1,6 @@
 #include "web_view.hpp"
 
+#include "../lifecycle/unresponsive_page.hpp"
 #include "web_environment.hpp"
 #include "wide.hpp"
 
@@ -93,6 +94,7 @@ WebView::WebView(ICoreWebView2Environment* environment, HWND parent, shell::deta
 
 WebView::~WebView() {
   *alive_ = nullptr;
+  KillTimer(parent_, reinterpret_cast<UINT_PTR>(this));
   if (controller_) controller_->Close();
 }
 
@@ -172,8 +174,7 @@ void WebView::created(ICoreWebView2Controller* controller) {
   view_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler>(
                                IID_ICoreWebView2ProcessFailedEventHandler,
                                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*) {
-                                 bridge_.forget_webview(options_.label);
-                                 if (view_) view_->Reload();
+                                 on_process_failed();
                                  return S_OK;
                                })
                                .get(),
@@ -183,6 +184,30 @@ void WebView::created(ICoreWebView2Controller* controller) {
   controller_->put_IsVisible(TRUE);
   view_->Navigate(widen(url_).c_str());
   if (GetForegroundWindow() == parent_) focus();
+}
+
+void WebView::on_process_failed() {
+  bridge_.forget_webview(options_.label);
+  const bool gave_up_before = backoff_.given_up();
+  if (auto delay = backoff_.on_crash(ReloadBackoff::Clock::now())) {
+    // The timer's id is the view: the callback finds it there, and the destructor
+    // kills a timer still pending.
+    SetTimer(parent_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(delay->count()), &WebView::reload_now);
+    return;
+  }
+  if (gave_up_before) return;  // the notice's own process ended: leave the view as it is
+  // The process stays alive, so that the user sees why and closes the window.
+  const std::string line =
+      "window `" + options_.window_label + "`: " + backoff_.reason() + "; its page is not loaded again\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  view_->NavigateToString(widen(unresponsive_page(options_.unresponsive_text)).c_str());
+}
+
+void CALLBACK WebView::reload_now(HWND hwnd, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(hwnd, timer);
+  auto* self = reinterpret_cast<WebView*>(timer);
+  if (self->view_) self->view_->Reload();
 }
 
 void WebView::run_script(const std::string& script) {

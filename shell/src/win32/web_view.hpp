@@ -3,6 +3,7 @@
 // message transport injected before the bridge, the answered messages, the navigation
 // rule, denied browser permissions and recovery from a failed browser process. Thin:
 // every decision is the bridge's.
+#include "../lifecycle/reload_backoff.hpp"
 #include "../page_bridge.hpp"
 #include "com.hpp"
 
@@ -19,6 +20,7 @@ struct WebViewOptions {
   std::string window_label;
   std::string label;  // the web view's label
   bool transparent = false;
+  std::string unresponsive_text;  // shown once the page is no longer loaded again after crashes
 };
 
 class WebView {
@@ -43,6 +45,8 @@ class WebView {
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame);
   void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+  void on_process_failed();
+  static void CALLBACK reload_now(HWND hwnd, UINT, UINT_PTR timer, DWORD);
   // The calling page as the router sees it: local while the view is on our origin.
   Caller caller() const;
 
@@ -55,6 +59,7 @@ class WebView {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
+  ReloadBackoff backoff_;
   // Cleared when the view goes, so a creation that completes later finds no one.
   std::shared_ptr<WebView*> alive_;
 };
