@@ -58,7 +58,7 @@ class Installer(unittest.TestCase):
         # The uninstaller copies itself away and returns at once; wait for it to finish.
         uninstaller = os.path.join(self.install_dir, "uninstall.exe")
         self.assertEqual(self.server.run(uninstaller, "/S").returncode, 0)
-        wine.wait_until(lambda: not os.path.exists(self.install_dir), timeout=60,
+        harness.wait_until(lambda: not os.path.exists(self.install_dir), timeout=60,
                         what="the install folder to go")
         self.assertFalse(os.path.exists(self.shortcut), "the Start-menu entry is left")
         self.assertNotEqual(self.registry(UNINSTALL_KEY).returncode, 0, "the uninstall entry is left")

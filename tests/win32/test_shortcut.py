@@ -20,16 +20,7 @@ TITLE = "Velmoor Overlay"
 CHORD = "CommandOrControl+Alt+K"
 
 
-class GlobalShortcut(unittest.TestCase):
-    def setUp(self):
-        os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
-        self.display = harness.VirtualDisplay(log_dir=harness.ARTIFACTS)
-        self.display.start()
-        self.addCleanup(self.display.stop)
-        self.server = wine.WineServer(self.display.name)
-        self.server.__enter__()
-        self.addCleanup(self.server.__exit__)
-
+class GlobalShortcut(wine.OnDisplay):
     def driver(self):
         driver = Driver(self.server)
         self.addCleanup(driver.quit)

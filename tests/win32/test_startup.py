@@ -20,16 +20,7 @@ TITLE = "Velmoor Overlay"
 DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
 
 
-class StartupWithoutWebView(unittest.TestCase):
-    def setUp(self):
-        os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
-        self.display = harness.VirtualDisplay(log_dir=harness.ARTIFACTS)
-        self.display.start()
-        self.addCleanup(self.display.stop)
-        self.server = wine.WineServer(self.display.name)
-        self.server.__enter__()
-        self.addCleanup(self.server.__exit__)
-
+class StartupWithoutWebView(wine.OnDisplay):
     def start_and_answer(self, exe):
         """Starts `exe`, reads its box as the user sees it, answers it with Return, and
         gives (status, standard error lines, box text)."""
@@ -45,7 +36,7 @@ class StartupWithoutWebView(unittest.TestCase):
         return proc.returncode, lines, text.stdout.decode(errors="replace")
 
     def assert_nothing_left(self, exe_name):
-        wine.wait_until(lambda: not wine.WineServer.processes(exe_name), timeout=20,
+        harness.wait_until(lambda: not wine.WineServer.processes(exe_name), timeout=20,
                         what="no " + exe_name + " process left")
         self.assertEqual(self.display.find_windows(TITLE), [], "a window titled " + TITLE + " is left")
 

@@ -32,17 +32,12 @@ def at(x, y):
 NO_LIMITS = {"constraints": {"minWidth": None, "minHeight": None, "maxWidth": None, "maxHeight": None}}
 
 
-class WindowTestCase(unittest.TestCase):
+class WindowTestCase(wine.OnDisplay):
+    width, height = WIDTH, HEIGHT
     scale_dpi = None  # LogPixels for the prefix, None for the default 96
 
     def setUp(self):
-        os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
-        self.display = harness.VirtualDisplay(WIDTH, HEIGHT, log_dir=harness.ARTIFACTS)
-        self.display.start()
-        self.addCleanup(self.display.stop)
-        self.server = wine.WineServer(self.display.name)
-        self.server.__enter__()
-        self.addCleanup(self.server.__exit__)
+        super().setUp()
         if self.scale_dpi:
             self.set_log_pixels(self.scale_dpi)
             self.addCleanup(self.set_log_pixels, 96)

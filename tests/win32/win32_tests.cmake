@@ -74,4 +74,4 @@ set_tests_properties(win32_installer PROPERTIES LABELS "win32;packaging")
 set_tests_properties(win32_startup win32_window win32_shortcut win32_web_view PROPERTIES LABELS win32)
 set_tests_properties(win32_startup win32_installer win32_window win32_shortcut win32_web_view PROPERTIES
   TIMEOUT 900 RESOURCE_LOCK win32_program_prefix
-  ENVIRONMENT "VELMOOR_WINDOWS_BUILD=${VELMOOR_WINDOWS_BUILD};VELMOOR_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;PYTHONDONTWRITEBYTECODE=1")
+  ENVIRONMENT "VELMOOR_WINDOWS_BUILD=${VELMOOR_WINDOWS_BUILD};VELMOOR_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")

@@ -7,7 +7,9 @@ Environment (set by CTest): VELMOOR_WINDOWS_BUILD, the Windows build folder
 """
 import os
 import subprocess
-import time
+import unittest
+
+import harness  # tests/e2e, on the path of every Windows test
 
 BUILD = os.environ.get("VELMOOR_WINDOWS_BUILD", "")
 PROGRAM_DIR = os.path.join(BUILD, "program")
@@ -75,12 +77,17 @@ def user_folder(*parts):
     return os.path.join(PREFIX, "drive_c", "users", user, *parts)
 
 
-def wait_until(predicate, timeout=30.0, interval=0.2, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(interval)
+class OnDisplay(unittest.TestCase):
+    """A test on a private X display of its own (Xvfb and openbox), with a wine server
+    for it kept up for the test's life."""
+
+    width, height = 1280, 800
+
+    def setUp(self):
+        os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
+        self.display = harness.VirtualDisplay(self.width, self.height, log_dir=harness.ARTIFACTS)
+        self.display.start()
+        self.addCleanup(self.display.stop)
+        self.server = WineServer(self.display.name)
+        self.server.__enter__()
+        self.addCleanup(self.server.__exit__)
