@@ -10,6 +10,7 @@ import sys
 import unittest
 import zipfile
 
+import harness  # tests/e2e, on the path CTest sets
 import wine
 
 SHIPPED = ["velmoor-overlay.exe", "WebView2Loader.dll", "WebView2-LICENSE.txt", "WebView2-NOTICE.txt",
