@@ -58,6 +58,29 @@ def _stop(proc, timeout=5.0):
         proc.wait(timeout)
 
 
+class XevLog:
+    """xev on the test's display, its output logged to a file in the test's artifacts and
+    stopped when the test ends. `settle`: wait until xev has selected its events, for a
+    watch on windows that exist already."""
+
+    def __init__(self, test, name, args, settle=True):
+        self.path = os.path.join(test.artifacts, f"{name}-{time.monotonic_ns()}.log")
+        self._log = open(self.path, "w")
+        self.proc = subprocess.Popen(["xev", *args], env=test.display.env(), stdout=self._log,
+                                     stderr=subprocess.STDOUT)
+        test.addCleanup(self.stop)
+        if settle:
+            time.sleep(0.5)
+
+    def stop(self):
+        _stop(self.proc)
+        self._log.close()
+
+    def text(self):
+        with open(self.path) as f:
+            return f.read()
+
+
 class VirtualDisplay:
     """Xvfb on a free display number, with openbox (and optionally xcompmgr)."""
 

@@ -3,7 +3,6 @@ display: captured in the page, it hides and shows the window from over another
 client's window, which still receives every press."""
 import os
 import re
-import subprocess
 import time
 import unittest
 
@@ -20,22 +19,12 @@ class OtherWindow:
 
     def __init__(self, test):
         self.display = test.display
-        self.log_path = os.path.join(test.artifacts, f"xev-{time.monotonic_ns()}.log")
-        self._log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(["xev", "-event", "button", "-geometry", "300x300+880+120"],
-                                     env=self.display.env(), stdout=self._log, stderr=subprocess.STDOUT)
-        test.addCleanup(self.stop)
+        self.xev = harness.XevLog(test, "xev", ["-event", "button", "-geometry", "300x300+880+120"], settle=False)
         self.wid = self.display.find_window("Event Tester")
-
-    def stop(self):
-        harness._stop(self.proc)
-        self._log.close()
 
     def presses(self):
         """The buttons of the presses received so far, in order."""
-        with open(self.log_path) as f:
-            text = f.read()
-        return [int(b) for b in re.findall(r"ButtonPress event,.*?button (\d+),", text, re.S)]
+        return [int(b) for b in re.findall(r"ButtonPress event,.*?button (\d+),", self.xev.text(), re.S)]
 
     def point_at(self):
         self.display.run(["xdotool", "mousemove", "--window", str(self.wid), "150", "150"])
@@ -45,20 +34,10 @@ class MapWatch:
     """Counts the times a window is unmapped (hidden), with xev on its structure events."""
 
     def __init__(self, test, wid):
-        self.log_path = os.path.join(test.artifacts, f"map-{time.monotonic_ns()}.log")
-        self._log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(["xev", "-id", str(wid), "-event", "structure"],
-                                     env=test.display.env(), stdout=self._log, stderr=subprocess.STDOUT)
-        test.addCleanup(self.stop)
-        time.sleep(0.5)  # xev has selected the events once it has started
-
-    def stop(self):
-        harness._stop(self.proc)
-        self._log.close()
+        self.xev = harness.XevLog(test, "map", ["-id", str(wid), "-event", "structure"])
 
     def unmaps(self):
-        with open(self.log_path) as f:
-            return f.read().count("UnmapNotify event")
+        return self.xev.text().count("UnmapNotify event")
 
 
 class SideButtonCase(harness.HostTestCase):

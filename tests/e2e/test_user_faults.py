@@ -34,23 +34,15 @@ class ToggleWatch:
 
     def __init__(self, test, wid):
         self.wid = wid
-        self.log_path = os.path.join(test.artifacts, f"root-{time.monotonic_ns()}.log")
-        self._log = open(self.log_path, "w")
-        self.proc = subprocess.Popen(["xev", "-root", "-event", "substructure"],
-                                     env=test.display.env(), stdout=self._log, stderr=subprocess.STDOUT)
-        test.addCleanup(self.stop)
-        time.sleep(0.5)  # xev has selected the events once it has started
+        self.xev = harness.XevLog(test, "root", ["-root", "-event", "substructure"])
 
     def stop(self):
-        harness._stop(self.proc)
-        self._log.close()
+        self.xev.stop()
 
     def toggles(self):
         """"hide" and "show", in order, for this window."""
-        with open(self.log_path) as f:
-            text = f.read()
         seen = []
-        for m in self.EVENT.finditer(text):
+        for m in self.EVENT.finditer(self.xev.text()):
             hidden, activated = m.groups()
             if int(hidden or activated, 16) != self.wid:
                 continue
