@@ -327,7 +327,7 @@ int main() {
   {
     shell::win32::WebView glue(environment, parent, *bridge, context->assets,
                                {"main", "main", true, context->config.unresponsive_page_text},
-                               shell::win32::asset_url("index.html"),
+                               bridge->page_url("index.html"),
                                [&failure](std::string error) { failure = std::move(error); });
     web_view = &glue;
     Page page{view};

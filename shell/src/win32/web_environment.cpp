@@ -11,11 +11,6 @@
 
 namespace shell::win32 {
 
-std::string asset_url(std::string_view relative) {
-  if (relative.starts_with('/')) relative.remove_prefix(1);
-  return std::string(asset_scheme) + "://" + std::string(asset_host) + "/" + std::string(relative);
-}
-
 bool is_asset_origin(std::string_view uri) { return is_own_origin(uri, asset_scheme, asset_host); }
 
 std::string asset_path(std::string_view uri) {

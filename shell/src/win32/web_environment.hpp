@@ -21,8 +21,6 @@ namespace shell::win32 {
 inline constexpr std::string_view asset_scheme = "http";
 inline constexpr std::string_view asset_host = "velmoor.localhost";
 
-// "http://velmoor.localhost/" + `relative` (a leading "/" is dropped).
-std::string asset_url(std::string_view relative);
 // True when `uri` lies on the asset origin.
 bool is_asset_origin(std::string_view uri);
 // The path part of an address on the asset origin ("/" when it has none), without

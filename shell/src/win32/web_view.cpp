@@ -129,7 +129,7 @@ void WebView::created(ICoreWebView2Controller* controller) {
                                     })
                                     .get(),
                                 &token);
-  const std::wstring filter = widen(asset_url("*"));
+  const std::wstring filter = widen(bridge_.page_url("*"));
   view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   view_->add_WebResourceRequested(handler<ICoreWebView2WebResourceRequestedEventHandler>(
                                       IID_ICoreWebView2WebResourceRequestedEventHandler,
@@ -238,9 +238,7 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (call.contains("message") && call["message"].is_string()) {
     // Every frame stays on our origin (the navigation rule), so the sender's
     // address tells local from remote.
-    const Caller caller{options_.window_label, options_.label,
-                        source.text ? bridge_.origin_of(narrow(source.text)) : Origin::remote};
-    result = bridge_.handle(call["message"].get<std::string>(), caller);
+    result = bridge_.handle(call["message"].get<std::string>(), caller_at(source.text));
   }
   if (view_) view_->PostWebMessageAsJson(widen(reply_json(id, result)).c_str());
 }
@@ -270,7 +268,11 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
 Caller WebView::caller() const {
   CoTaskString source;
   if (view_) view_->get_Source(source.put());
-  return {options_.window_label, options_.label, source.text ? bridge_.origin_of(narrow(source.text)) : Origin::remote};
+  return caller_at(source.text);
+}
+
+Caller WebView::caller_at(const wchar_t* source) const {
+  return {options_.window_label, options_.label, source ? bridge_.origin_of(narrow(source)) : Origin::remote};
 }
 
 }  // namespace shell::win32

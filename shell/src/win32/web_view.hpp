@@ -49,6 +49,8 @@ class WebView {
   static void CALLBACK reload_now(HWND hwnd, UINT, UINT_PTR timer, DWORD);
   // The calling page as the router sees it: local while the view is on our origin.
   Caller caller() const;
+  // The page at address `source` (none: remote) as the router sees it.
+  Caller caller_at(const wchar_t* source) const;
 
   shell::detail::PageBridge& bridge_;
   const AssetTable& assets_;
