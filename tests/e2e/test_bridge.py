@@ -309,8 +309,16 @@ class OverlayRepaints(BridgeTestCase):
         shots = os.path.join(self.artifacts, "overlay-before.png"), os.path.join(self.artifacts, "overlay-after.png")
         harness.write_png(shots[0], width, height, before)
         harness.write_png(shots[1], width, height, after)
-        self.assertTrue(self.display.compositor_alive(), "xcompmgr exited during the test (see xcompmgr.log)")
+        if self.compositor:
+            self.assertTrue(self.display.compositor_alive(), "xcompmgr exited during the test (see xcompmgr.log)")
         self.assertLess(len(changed), 20, f"{describe_change(changed, width, before, after)} (see {shots})")
+
+
+class OverlayRepaintsUncomposited(OverlayRepaints):
+    """The same without a compositing manager, where frames are painted straight into
+    the window: each one must start from a clear window, or old pixels stay."""
+
+    compositor = False
 
 
 def changed_pixels(before, after, tolerance=24):

@@ -5,6 +5,7 @@ import { installFakeBridge, settle, type FakeBridge } from "../testing/fakeBridg
 import { TRIGGER_STORAGE_KEY } from "../trigger/toggleTrigger";
 import { BoardView } from "./Board";
 import { BoardContext, createBoardModel, type BoardModel } from "./boardModel";
+import { CASTER_COLOR } from "./colors";
 // Loaded up front so that the view's on-demand imports of them settle at once.
 import "../../../shell/js/event";
 import "../../../shell/js/global-shortcut";
@@ -20,6 +21,8 @@ beforeEach(() => {
     const { width, height } = this.hasAttribute("data-board-container") ? containerBox : { width: 0, height: 0 };
     return { x: 0, y: 0, left: 0, top: 0, width, height, right: width, bottom: height, toJSON: () => ({}) } as DOMRect;
   });
+  // jsdom has no canvas: unless a test gives one, the cells draw their own outlines.
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
 });
 
 afterEach(() => {
@@ -309,6 +312,70 @@ describe("calibration", () => {
     expect(b.model.calibration()).toBeUndefined();
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
     expect(b.q("[data-bar=status]")!.className).toContain("border-t border-zinc-800 bg-zinc-950");
+  });
+
+  it("paints the overlay's outlines once, under cells that then paint only their marks", () => {
+    // A 2D context that records each stroked diamond and the state it was stroked with.
+    const strokes: { points: string; style: unknown; width: number; miter: number; scale: number }[] = [];
+    let path: number[] = [];
+    let scale = 1;
+    const ctx = {
+      strokeStyle: "",
+      lineWidth: 1,
+      lineJoin: "",
+      miterLimit: 10,
+      setTransform: (a: number) => (scale = a),
+      beginPath: () => (path = []),
+      moveTo: (x: number, y: number) => path.push(x, y),
+      lineTo: (x: number, y: number) => path.push(x, y),
+      closePath: () => {},
+      stroke: () =>
+        strokes.push({
+          points: [0, 2, 4, 6].map((i) => `${path[i]},${path[i + 1]}`).join(" "),
+          style: ctx.strokeStyle,
+          width: ctx.lineWidth,
+          miter: ctx.miterLimit,
+          scale,
+        }),
+    };
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(ctx as unknown as CanvasRenderingContext2D);
+    vi.spyOn(window, "devicePixelRatio", "get").mockReturnValue(1.5);
+    const b = mount();
+    const layer = () => b.q("[data-layer=cells]")!;
+    expect([b.q("canvas"), layer().hasAttribute("data-outlines-below")]).toEqual([null, false]);
+
+    calibrate(b, [470, 300], [530, 300]);
+    const canvas = b.q("canvas[data-outlines]") as HTMLCanvasElement;
+    expect([canvas.width, canvas.height]).toEqual([1500, 900]);
+    expect(layer().hasAttribute("data-outlines-below")).toBe(true);
+    // Every drawn cell once, on its own polygon's diamond, in the cells' stroke.
+    const polygons = [...b.root.querySelectorAll("polygon[data-cell]")];
+    const sorted = (points: (string | null)[]) => [...points].sort();
+    expect(sorted(strokes.map((s) => s.points))).toEqual(sorted(polygons.map((p) => p.getAttribute("points"))));
+    expect(new Set(strokes.map(({ style, width, miter, scale }) => `${style} ${width} ${miter} ${scale}`))).toEqual(
+      new Set([`${b.paintOf(polygons[0], "stroke")} ${b.paintOf(polygons[0], "stroke-width")} 4 1.5`]),
+    );
+
+    // Marks and lines change the scene, not the bitmap.
+    const painted = strokes.length;
+    fireEvent.contextMenu(b.cell(20, 7));
+    fireEvent.click(b.cell(28, 17));
+    fireEvent.click(b.button(" Prévisualiser "));
+    expect(strokes).toHaveLength(painted);
+    expect(b.fillOf(20, 7)).toBe(CASTER_COLOR);
+
+    // A new calibration paints it again; the standalone board has none.
+    calibrate(b, [470, 300], [510, 300]);
+    expect(strokes.length - painted).toBe(b.root.querySelectorAll("polygon[data-cell]").length);
+    fireEvent.click(b.button(" Revenir à la grille standalone "));
+    expect([b.q("canvas"), layer().hasAttribute("data-outlines-below")]).toEqual([null, false]);
+  });
+
+  it("lets the cells draw their own outlines where no canvas can be had", () => {
+    const b = mount();
+    calibrate(b, [470, 300], [530, 300]);
+    expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(1849);
+    expect([b.q("canvas"), b.q("[data-layer=cells]")!.hasAttribute("data-outlines-below")]).toEqual([null, false]);
   });
 
   it("turns cells in the free grid and warns when the result leaves the screen", () => {

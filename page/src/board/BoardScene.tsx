@@ -1,14 +1,20 @@
 // The SVG drawing: cells, outlines, the two lines and the calibration layer.
-import { For, Show, createMemo, createRenderEffect, onCleanup, untrack } from "solid-js";
+import { For, Show, createMemo, createRenderEffect, createSignal, onCleanup, untrack } from "solid-js";
 import { cellKey, sameCell, type RowCol } from "../geometry/grid";
 import type { ScreenPoint } from "../geometry/projection";
 import { useBoard } from "./boardModel";
 import { CASTER_COLOR, CHOSEN_COLOR, HOVER_RESULT_COLOR, RESULT_COLOR } from "./colors";
 import { diamondPoints } from "./diamond";
+import { paintOutlines } from "./outlineCanvas";
 
 /** The size, in the scene's units, of the screen blocks the cells are grouped by. */
 const BLOCK_WIDTH = 256;
 const BLOCK_HEIGHT = 128;
+
+/** The cells' outline: its colour on the standalone board and over the game, and width. */
+const STANDALONE_STROKE = "#18181b";
+const OVERLAY_STROKE = "#ffffff40";
+const CELL_STROKE_WIDTH = 0.5;
 
 /** A drawn cell: its key ("row,col") and its diamond. */
 interface CellItem {
@@ -60,6 +66,36 @@ export function BoardScene() {
     return fills;
   });
   const emptyFill = createMemo(() => (m.calibration() ? "transparent" : "#3f3f46"));
+  const stroke = () => (m.overlayLook() ? OVERLAY_STROKE : STANDALONE_STROKE);
+
+  // Over a calibrated screen the empty cells' outlines come from a bitmap under the
+  // scene (see outlineCanvas.ts), and the cells' layer says so: the style sheet then
+  // takes the empty cells' own outlines away. Where no bitmap can be had, the cells draw
+  // their outlines themselves, as on the standalone board.
+  const outlineCanvas = (
+    <canvas data-outlines="" class="pointer-events-none absolute inset-0 h-full w-full" />
+  ) as HTMLCanvasElement;
+  const [pixelRatio, setPixelRatio] = createSignal(window.devicePixelRatio || 1);
+  const onRatio = () => setPixelRatio(window.devicePixelRatio || 1);
+  window.addEventListener("resize", onRatio);
+  onCleanup(() => window.removeEventListener("resize", onRatio));
+  const [outlinesBelow, setOutlinesBelow] = createSignal(false);
+  createRenderEffect(() => {
+    const cells = m.drawnCells();
+    if (!m.calibration() || cells.length === 0) {
+      setOutlinesBelow(false);
+      return;
+    }
+    const painted = paintOutlines(outlineCanvas, {
+      size: m.containerSize(),
+      pixelRatio: pixelRatio(),
+      tile: m.tileSize(),
+      centres: cells.map((cell) => m.cellCentre(cell)!),
+      stroke: OVERLAY_STROKE,
+      strokeWidth: CELL_STROKE_WIDTH,
+    });
+    setOutlinesBelow(painted);
+  });
 
   // The cells' stroke and their empty fill are set once on the cells' layer, and every
   // cell takes them from there: only the caster, chosen and result cells carry a fill
@@ -122,88 +158,92 @@ export function BoardScene() {
   };
 
   return (
-    <svg
-      class="block h-full w-full"
-      width="100%"
-      height="100%"
-      viewBox={vb()}
-      preserveAspectRatio={m.overlayLook() ? "none" : "xMidYMid meet"}
-      onClick={onClick}
-      onContextMenu={onContextMenu}
-      onPointerOver={onPointerOver}
-      onPointerOut={onPointerOut}
-    >
-      <g
-        data-layer="cells"
-        fill={emptyFill()}
-        stroke={m.overlayLook() ? "#ffffff40" : "#18181b"}
-        stroke-width="0.5"
-        class="cursor-pointer"
+    <>
+      {outlinesBelow() && outlineCanvas}
+      <svg
+        class="relative block h-full w-full"
+        width="100%"
+        height="100%"
+        viewBox={vb()}
+        preserveAspectRatio={m.overlayLook() ? "none" : "xMidYMid meet"}
+        onClick={onClick}
+        onContextMenu={onContextMenu}
+        onPointerOver={onPointerOver}
+        onPointerOut={onPointerOut}
       >
-        <For each={cellBlocks()}>{cellBlock}</For>
-      </g>
-      <Show when={!sameCell(m.hoveredCell(), m.chosenCell()) && m.hoverResultCentre()}>
-        {(p) => (
-          <polygon
-            data-layer="hover-result"
-            points={diamondAt(p())}
-            fill="none"
-            stroke={HOVER_RESULT_COLOR}
-            stroke-width="2"
-            stroke-dasharray="3,2"
-            pointer-events="none"
+        <g
+          data-layer="cells"
+          data-outlines-below={outlinesBelow() ? "" : undefined}
+          fill={emptyFill()}
+          stroke={stroke()}
+          stroke-width={CELL_STROKE_WIDTH}
+          class="cursor-pointer"
+        >
+          <For each={cellBlocks()}>{cellBlock}</For>
+        </g>
+        <Show when={!sameCell(m.hoveredCell(), m.chosenCell()) && m.hoverResultCentre()}>
+          {(p) => (
+            <polygon
+              data-layer="hover-result"
+              points={diamondAt(p())}
+              fill="none"
+              stroke={HOVER_RESULT_COLOR}
+              stroke-width="2"
+              stroke-dasharray="3,2"
+              pointer-events="none"
+            />
+          )}
+        </Show>
+        <Show when={m.hoveredCentre()}>
+          {(p) => (
+            <polygon
+              data-layer="hover"
+              points={diamondAt(p())}
+              fill="none"
+              stroke="#ffffff90"
+              stroke-width="1.5"
+              pointer-events="none"
+            />
+          )}
+        </Show>
+        <Show when={m.casterCentre() && m.chosenCentre()}>
+          <line
+            data-layer="aim-line"
+            x1={m.casterCentre()!.x}
+            y1={m.casterCentre()!.y}
+            x2={m.chosenCentre()!.x}
+            y2={m.chosenCentre()!.y}
+            stroke="#a1a1aa"
+            stroke-width="1"
+            stroke-dasharray="4,3"
           />
-        )}
-      </Show>
-      <Show when={m.hoveredCentre()}>
-        {(p) => (
-          <polygon
-            data-layer="hover"
-            points={diamondAt(p())}
-            fill="none"
-            stroke="#ffffff90"
+        </Show>
+        <Show when={m.casterCentre() && m.resultCentre()}>
+          <line
+            data-layer="result-line"
+            x1={m.casterCentre()!.x}
+            y1={m.casterCentre()!.y}
+            x2={m.resultCentre()!.x}
+            y2={m.resultCentre()!.y}
+            stroke={RESULT_COLOR}
             stroke-width="1.5"
-            pointer-events="none"
           />
-        )}
-      </Show>
-      <Show when={m.casterCentre() && m.chosenCentre()}>
-        <line
-          data-layer="aim-line"
-          x1={m.casterCentre()!.x}
-          y1={m.casterCentre()!.y}
-          x2={m.chosenCentre()!.x}
-          y2={m.chosenCentre()!.y}
-          stroke="#a1a1aa"
-          stroke-width="1"
-          stroke-dasharray="4,3"
-        />
-      </Show>
-      <Show when={m.casterCentre() && m.resultCentre()}>
-        <line
-          data-layer="result-line"
-          x1={m.casterCentre()!.x}
-          y1={m.casterCentre()!.y}
-          x2={m.resultCentre()!.x}
-          y2={m.resultCentre()!.y}
-          stroke={RESULT_COLOR}
-          stroke-width="1.5"
-        />
-      </Show>
-      <Show when={m.calibrating()}>
-        <rect
-          data-calibration=""
-          x="0"
-          y="0"
-          width={m.containerSize().width}
-          height={m.containerSize().height}
-          fill="#00000010"
-          class="cursor-crosshair"
-        />
-      </Show>
-      <Show when={m.calibrating() && m.westTip()}>
-        {(p) => <circle data-layer="west-tip" cx={p().x} cy={p().y} r="4" fill="#34d399" pointer-events="none" />}
-      </Show>
-    </svg>
+        </Show>
+        <Show when={m.calibrating()}>
+          <rect
+            data-calibration=""
+            x="0"
+            y="0"
+            width={m.containerSize().width}
+            height={m.containerSize().height}
+            fill="#00000010"
+            class="cursor-crosshair"
+          />
+        </Show>
+        <Show when={m.calibrating() && m.westTip()}>
+          {(p) => <circle data-layer="west-tip" cx={p().x} cy={p().y} r="4" fill="#34d399" pointer-events="none" />}
+        </Show>
+      </svg>
+    </>
   );
 }

@@ -1,5 +1,7 @@
 #include "window.hpp"
 
+#include "frame_painting.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -62,6 +64,7 @@ Window::Window(const WindowConfig& config, std::unique_ptr<WebView> view, std::f
 
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), &controller_);
 
+  paint_frames_for_screen(window_.get());
   gtk_container_add(GTK_CONTAINER(widget), view_->widget());
   gtk_widget_show(view_->widget());
 
