@@ -38,11 +38,12 @@ export function BoardScene() {
   // Cells are grouped by screen block, so that repainting a small area (a hover, a
   // changed fill) skips the groups outside it instead of visiting every polygon.
   // The cells' transition is in the style sheet (index.css), on fill and stroke only.
+  // The drawn cells' centres, once for the cells' polygons and the outlines' bitmap.
+  const drawnCentres = createMemo(() => m.drawnCells().map((cell) => ({ cell, c: m.cellCentre(cell)! })));
   const cellBlocks = createMemo(() => {
     const { width, height } = m.tileSize();
     const blocks = new Map<number, CellItem[]>();
-    for (const cell of m.drawnCells()) {
-      const c = m.cellCentre(cell)!;
+    for (const { cell, c } of drawnCentres()) {
       // Blocks are keyed by number: no string to build for each of tens of thousands of cells.
       const blockKey = Math.floor(c.x / BLOCK_WIDTH) * 65536 + Math.floor(c.y / BLOCK_HEIGHT);
       let block = blocks.get(blockKey);
@@ -75,22 +76,18 @@ export function BoardScene() {
   const outlineCanvas = (
     <canvas data-outlines="" class="pointer-events-none absolute inset-0 h-full w-full" />
   ) as HTMLCanvasElement;
-  const [pixelRatio, setPixelRatio] = createSignal(window.devicePixelRatio || 1);
-  const onRatio = () => setPixelRatio(window.devicePixelRatio || 1);
-  window.addEventListener("resize", onRatio);
-  onCleanup(() => window.removeEventListener("resize", onRatio));
   const [outlinesBelow, setOutlinesBelow] = createSignal(false);
   createRenderEffect(() => {
-    const cells = m.drawnCells();
-    if (!m.calibration() || cells.length === 0) {
+    const drawn = drawnCentres();
+    if (!m.calibration() || drawn.length === 0) {
       setOutlinesBelow(false);
       return;
     }
     const painted = paintOutlines(outlineCanvas, {
       size: m.containerSize(),
-      pixelRatio: pixelRatio(),
+      pixelRatio: m.pixelRatio(),
       tile: m.tileSize(),
-      centres: cells.map((cell) => m.cellCentre(cell)!),
+      centres: drawn.map(({ c }) => c),
       stroke: OVERLAY_STROKE,
       strokeWidth: CELL_STROKE_WIDTH,
     });

@@ -15,15 +15,19 @@ export function createContainer() {
     { equals: equalSize },
   );
 
+  /** Device pixels per page pixel: it changes with the monitor, which resizes the window. */
+  const [pixelRatio, setPixelRatio] = createSignal(window.devicePixelRatio || 1);
+
   /** Page pixels, fractions and border included; nothing happens before the element exists. */
   function measureContainer(): void {
     const el = boardContainer();
     if (!el) return;
     const box = el.getBoundingClientRect();
     setContainerSize({ width: box.width, height: box.height });
+    setPixelRatio(window.devicePixelRatio || 1);
   }
 
-  return { boardContainer, setBoardContainer, containerSize, measureContainer };
+  return { boardContainer, setBoardContainer, containerSize, pixelRatio, measureContainer };
 }
 
 export type Container = ReturnType<typeof createContainer>;

@@ -4,8 +4,8 @@
 // fill. A change of the caster, the chosen cell or the mode moves lines across the
 // screen, and the engine repaints every cell under the lines' old and new extent: most
 // of a change's time. With the outlines in a bitmap, that repaint is one image copy;
-// the empty cells stay in the scene with nothing visible to paint, to take the pointer. A calibration, a
-// new screen size or pixel ratio paints the bitmap again.
+// the empty cells stay in the scene with nothing visible to paint, to take the pointer.
+// A calibration, a new screen size or pixel ratio paints the bitmap again.
 import type { ScreenPoint } from "../geometry/projection";
 import type { Size } from "./container";
 
