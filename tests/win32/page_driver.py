@@ -4,6 +4,7 @@ import json
 import os
 import select
 import subprocess
+import tempfile
 import time
 
 import wine
@@ -14,17 +15,30 @@ class Driver:
 
     def __init__(self, server):
         self.reports = []
+        # Its error output goes to a file, read only when it ends early: a pipe nobody
+        # drains could fill and stall it.
+        self.errors = tempfile.TemporaryFile()
         # Unbuffered: select() below must see every byte not yet read.
         self.proc = server.start(os.path.join(wine.TEST_PROGRAMS, "page_driver.exe"), stdin=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL, bufsize=0)
-        self.start = self._read()
+                                 stderr=self.errors, bufsize=0)
+        try:
+            self.start = self._read()
+        except BaseException:
+            self.quit()  # the caller gets no driver to clean up
+            raise
+
+    def _ended(self):
+        status = self.proc.wait(10)
+        self.errors.seek(0)
+        said = self.errors.read().decode(errors="replace").strip()
+        return AssertionError(f"page_driver.exe ended with status {status}" + (f": {said[-2000:]}" if said else ""))
 
     def _read(self):
         """The next answer; channel reports met on the way are kept in `reports`."""
         while True:
             line = self.proc.stdout.readline()
             if not line:
-                raise AssertionError("page_driver.exe ended with status " + str(self.proc.wait(10)))
+                raise self._ended()
             message = json.loads(line)
             if "channel" in message:
                 self.reports.append(message)
@@ -41,7 +55,7 @@ class Driver:
             if ready:
                 line = self.proc.stdout.readline()
                 if not line:
-                    raise AssertionError("page_driver.exe ended")
+                    raise self._ended()
                 message = json.loads(line)
                 if "channel" in message:
                     self.reports.append(message)
@@ -77,5 +91,5 @@ class Driver:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait(10)
-        for pipe in (self.proc.stdin, self.proc.stdout):
+        for pipe in (self.proc.stdin, self.proc.stdout, self.errors):
             pipe.close()

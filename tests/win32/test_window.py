@@ -158,7 +158,11 @@ class ConfiguredWindow(WindowTestCase):
         self.settled_client(420, 560)
         state = self.assert_win32(client={"width": 420, "height": 560}, caption=True, sizingBorder=True, topmost=True)
         # Placed where the overlay put it, at the monitor's corner; no minimum any more.
-        self.assertEqual((state["outer"]["x"], state["outer"]["y"]), (monitor["position"]["x"], monitor["position"]["y"]))
+        # Under wine the corner may come back one pixel off, either way: openbox frames
+        # the window again with its one-pixel border, and whether wine's move or the
+        # frame lands first decides how wine reads the position back.
+        for axis in ("x", "y"):
+            self.assertAlmostEqual(state["outer"][axis], monitor["position"][axis], delta=1, msg=f"{axis} in {state}")
         self.assertLess(state["minClient"]["width"], 320)
         harness.wait_until(lambda: self.x_box()[2:] == (420, 560), timeout=20,
                            what=f"the X window at 420x560, not {self.x_box()}")
