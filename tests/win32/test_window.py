@@ -67,10 +67,24 @@ class WindowTestCase(wine.OnDisplay):
         return state
 
     def settled_client(self, width, height):
-        """Waits for the client size: under wine a late configure event of a frame change
-        can land after a resize, and the size settles only once it has."""
-        harness.wait_until(lambda: self.driver.win32()["client"] == {"width": width, "height": height}, timeout=10,
-                           what=f"the client at {width}x{height}, not {self.driver.win32()['client']}")
+        """Waits for the client size in Win32 and on the X side: under wine a late
+        configure event of a frame change can land after a resize and undo it for a
+        while; X answers in order, so once X has the size no older event is on its way."""
+        harness.wait_until(lambda: self.driver.win32()["client"] == {"width": width, "height": height}
+                           and self.x_box()[2:] == (width, height), timeout=10,
+                           what=f"the client at {width}x{height}, not {self.driver.win32()['client']} "
+                                f"(X: {self.x_box()})")
+
+    def placed_by_x(self):
+        """Waits for X to have the client area where Win32 has it: a move still on its
+        way when the next form change starts comes back from X late and undoes that
+        change's size under wine."""
+        state = self.driver.win32()
+        outer, client = state["outer"], state["client"]
+        border = (outer["width"] - client["width"]) // 2
+        corner = (outer["x"] + border, outer["y"] + outer["height"] - client["height"] - border)
+        harness.wait_until(lambda: self.x_box()[:2] == corner, timeout=10,
+                           what=f"the X window's client at {corner}, not at {self.x_box()}")
 
     def enter_overlay(self):
         monitor = self.driver.call("window.current_monitor")
@@ -136,6 +150,7 @@ class ConfiguredWindow(WindowTestCase):
 
     def test_overlay_form_and_back(self):
         self.assertIsNone(self.driver.call("window.set_position", **at(200, 150)))
+        self.placed_by_x()
         monitor = self.enter_overlay()
         self.settled_client(WIDTH, HEIGHT)
         self.assert_win32(client={"width": WIDTH, "height": HEIGHT}, caption=False, popup=True, sizingBorder=False,
@@ -216,6 +231,7 @@ class ScaledWindow(WindowTestCase):
         self.assertEqual(monitor["scaleFactor"], 1.5)
         self.assertEqual(monitor["size"], {"width": WIDTH, "height": HEIGHT})
 
+        self.placed_by_x()
         self.enter_overlay()
         self.settled_client(WIDTH, HEIGHT)
         self.enter_standalone()
