@@ -129,6 +129,26 @@ export function BoardScene() {
   };
 
   // One listener per event type for all cells: the target polygon names its cell.
+  /** A line from the caster's centre to `to`'s, while both are on the board. */
+  const casterLine = (
+    layer: string,
+    to: () => ScreenPoint | undefined,
+    paint: { stroke: string; width: string; dash?: string },
+  ) => (
+    <Show when={m.casterCentre() && to()}>
+      <line
+        data-layer={layer}
+        x1={m.casterCentre()!.x}
+        y1={m.casterCentre()!.y}
+        x2={to()!.x}
+        y2={to()!.y}
+        stroke={paint.stroke}
+        stroke-width={paint.width}
+        stroke-dasharray={paint.dash}
+      />
+    </Show>
+  );
+
   const onClick = (e: MouseEvent) => {
     if ((e.target as Element | null)?.hasAttribute?.("data-calibration")) {
       m.onCalibrationClick(e);
@@ -203,29 +223,8 @@ export function BoardScene() {
             />
           )}
         </Show>
-        <Show when={m.casterCentre() && m.chosenCentre()}>
-          <line
-            data-layer="aim-line"
-            x1={m.casterCentre()!.x}
-            y1={m.casterCentre()!.y}
-            x2={m.chosenCentre()!.x}
-            y2={m.chosenCentre()!.y}
-            stroke="#a1a1aa"
-            stroke-width="1"
-            stroke-dasharray="4,3"
-          />
-        </Show>
-        <Show when={m.casterCentre() && m.resultCentre()}>
-          <line
-            data-layer="result-line"
-            x1={m.casterCentre()!.x}
-            y1={m.casterCentre()!.y}
-            x2={m.resultCentre()!.x}
-            y2={m.resultCentre()!.y}
-            stroke={RESULT_COLOR}
-            stroke-width="1.5"
-          />
-        </Show>
+        {casterLine("aim-line", m.chosenCentre, { stroke: "#a1a1aa", width: "1", dash: "4,3" })}
+        {casterLine("result-line", m.resultCentre, { stroke: RESULT_COLOR, width: "1.5" })}
         <Show when={m.calibrating()}>
           <rect
             data-calibration=""
