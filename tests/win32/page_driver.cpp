@@ -5,7 +5,9 @@
 // JSON line {"ok": true, "value": ...} or {"ok": false, "error": "..."}; a report on a
 // page channel comes as {"channel": id, "payload": ...}. The line "win32" answers what
 // Win32 itself says of the window instead; "quit" ends. The first line written is the
-// window's state once shown.
+// window's state once shown. With --single-instance it first claims the program's one
+// copy as the program does: a later start of the program then brings this window forward.
+#include "win32/instance_guard.hpp"
 #include "win32/main_thread.hpp"
 #include "win32/window.hpp"
 #include "window/window_plugin.hpp"
@@ -16,7 +18,10 @@
 #include <shell/router.hpp>
 #include <shell/services.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <variant>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -58,8 +63,18 @@ Json win32_state(const shell::win32::Window& window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const shell::AppConfig config = velmoor::app_config();
+  std::unique_ptr<shell::win32::InstanceGuard> guard;
+  if (argc > 1 && std::string(argv[1]) == "--single-instance") {
+    auto claimed = shell::win32::InstanceGuard::claim(L"com.kestrava.overlay", std::chrono::seconds(10));
+    if (!claimed || !std::holds_alternative<std::unique_ptr<shell::win32::InstanceGuard>>(*claimed)) {
+      std::fprintf(stderr, "page_driver: cannot be the program's one copy: %s\n",
+                   claimed ? "another copy runs" : claimed.error().c_str());
+      return 2;
+    }
+    guard = std::move(std::get<std::unique_ptr<shell::win32::InstanceGuard>>(*claimed));
+  }
   const shell::WindowConfig& main_config = config.windows.at(0);
   const shell::PermissionSet permissions = velmoor::make_permission_set();
 
@@ -85,6 +100,8 @@ int main() {
                                        answer({{"channel", channel}, {"payload", std::move(payload)}});
                                      }};
 
+  if (guard)
+    guard->serve({[&controller] { controller.bring_forward(); }, [&window] { window.close(); }});
   window.present(main_config);
   answer(win32_state(window));
 
@@ -115,5 +132,6 @@ int main() {
     DispatchMessageW(&message);
   }
   queue->close();
+  if (guard) guard->serve({});
   return 0;
 }

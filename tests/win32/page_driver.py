@@ -13,13 +13,13 @@ import wine
 class Driver:
     """page_driver.exe: one JSON line in, one JSON line out."""
 
-    def __init__(self, server):
+    def __init__(self, server, *args):
         self.reports = []
         # Its error output goes to a file, read only when it ends early: a pipe nobody
         # drains could fill and stall it.
         self.errors = tempfile.TemporaryFile()
         # Unbuffered: select() below must see every byte not yet read.
-        self.proc = server.start(os.path.join(wine.TEST_PROGRAMS, "page_driver.exe"), stdin=subprocess.PIPE,
+        self.proc = server.start(os.path.join(wine.TEST_PROGRAMS, "page_driver.exe"), *args, stdin=subprocess.PIPE,
                                  stderr=self.errors, bufsize=0)
         try:
             self.start = self._read()

@@ -56,8 +56,11 @@ class WineServer:
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=60)
 
-    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=-1):
-        return subprocess.Popen(["wine", exe, *args], env=self.env, stdin=stdin, stdout=stdout, stderr=stderr,
+    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=-1,
+              lang=None):
+        """`lang` (e.g. "fr_FR.UTF-8") is the locale wine gives the program: its user interface language."""
+        env = dict(self.env, LANG=lang, LC_ALL=lang) if lang else self.env
+        return subprocess.Popen(["wine", exe, *args], env=env, stdin=stdin, stdout=stdout, stderr=stderr,
                                 bufsize=bufsize)
 
     def run(self, exe, *args, timeout=120):
