@@ -1,7 +1,5 @@
 #include "window_controller.hpp"
 
-#include "units.hpp"
-
 namespace shell::window {
 
 void Controller::set_size_constraints(const SizeConstraints& constraints) {
@@ -21,7 +19,7 @@ void Controller::set_resizable(bool resizable) {
 
 bool Controller::is_resizable() const { return !pinned_ && native_.is_resizable(); }
 
-void Controller::set_size(Size inner) {
+void Controller::set_size(LogicalSize inner) {
   requested_ = inner;
   if (pinned_) {
     // Resizing is off: move the pin, or the limits would hold the old size.
@@ -63,6 +61,12 @@ void Controller::resized(Size inner) {
   if (requested_ && to_physical(*requested_, native_.scale_factor()) == inner) requested_.reset();
 }
 
+void Controller::rescaled() {
+  apply_limits();
+  // A window system may not hold a popup window to its limits: the pin is a size too.
+  if (pinned_) native_.resize(to_physical(pin_, native_.scale_factor()));
+}
+
 void Controller::apply_limits() {
   const double scale = native_.scale_factor();
   SizeLimits limits;
@@ -72,9 +76,11 @@ void Controller::apply_limits() {
     const auto& c = constraints_;
     // A limit on one side only leaves the other side free.
     if (c.min_width || c.min_height)
-      limits.min = to_physical(Size{c.min_width.value_or(1), c.min_height.value_or(1)}, scale);
+      limits.min = to_physical(LogicalSize{static_cast<double>(c.min_width.value_or(1)),
+                                           static_cast<double>(c.min_height.value_or(1))}, scale);
     if (c.max_width || c.max_height)
-      limits.max = to_physical(Size{c.max_width.value_or(coordinate_limit), c.max_height.value_or(coordinate_limit)}, scale);
+      limits.max = to_physical(LogicalSize{static_cast<double>(c.max_width.value_or(coordinate_limit)),
+                                           static_cast<double>(c.max_height.value_or(coordinate_limit))}, scale);
   }
   native_.set_size_limits(limits);
 }
