@@ -154,7 +154,7 @@ TEST(WindowUnits, PhysicalLengthsSurviveTheRoundTripThroughLogicalPixels) {
 
 // Positions may be negative (a monitor left of the primary); a size keeps at
 // least one logical pixel.
-TEST_F(WindowTest, SizesAndPositionsBecomeWholeLogicalPixelsAtTheWindowsScale) {
+TEST_F(WindowTest, SizesAndPositionsBecomePhysicalPixelsAtTheWindowsScale) {
   struct Case {
     const char* command;
     double scale;
