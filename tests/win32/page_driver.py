@@ -79,6 +79,11 @@ class Driver:
     def win32(self):
         return self._send("win32")
 
+    def change_dpi(self, dpi):
+        """WM_DPICHANGED for `dpi`, as Windows sends it on a move to a monitor of that
+        scale (wine never does); gives the window's state after it."""
+        return self._send(f"dpi {dpi}")
+
     def quit(self):
         if self.proc.poll() is None:
             try:
