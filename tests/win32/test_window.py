@@ -99,6 +99,9 @@ class WindowTestCase(wine.OnDisplay):
         return monitor
 
     def enter_standalone(self):
+        # Under wine the frame coming back races the window manager's own framing: once
+        # X has the window where Win32 has it, no older move is left to land after it.
+        self.placed_by_x()
         self.assertIsNone(self.driver.call("window.set_decorations", value=True))
         self.assertIsNone(self.driver.call("window.set_resizable", value=True))
         self.assertIsNone(self.driver.call("window.set_size", **logical(420, 560)))
