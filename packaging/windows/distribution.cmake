@@ -8,10 +8,12 @@ set(VELMOOR_ZIP ${_dist}/velmoor-overlay-${PROJECT_VERSION}-windows-x64.zip)
 set(_shipped velmoor-overlay.exe WebView2Loader.dll WebView2-LICENSE.txt WebView2-NOTICE.txt brotli-LICENSE.txt
              mingw-w64-LICENSE.txt)
 
+# makensis's warnings are errors; the script's French is UTF-8.
+set(_makensis ${VELMOOR_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8)
 add_custom_command(
   OUTPUT ${VELMOOR_INSTALLER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_dist}
-  COMMAND ${VELMOOR_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DPROGRAM_DIR=${_program_dir}
+  COMMAND ${_makensis} -DVERSION=${PROJECT_VERSION} -DPROGRAM_DIR=${_program_dir}
           -DICON=${VELMOOR_ROOT}/icons/icon.ico -DOUT=${VELMOOR_INSTALLER} ${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi
   DEPENDS velmoor-overlay ${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi
   COMMENT "Building the installer"

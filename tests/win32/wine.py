@@ -56,13 +56,15 @@ class WineServer:
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=60)
 
-    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=-1):
-        return subprocess.Popen(["wine", exe, *args], env=self.env, stdin=stdin, stdout=stdout, stderr=stderr,
-                                bufsize=bufsize)
+    def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=-1,
+              env=None):
+        """Starts `exe`; `env` adds to the server's environment (e.g. LANG for its language)."""
+        return subprocess.Popen(["wine", exe, *args], env={**self.env, **(env or {})}, stdin=stdin, stdout=stdout,
+                                stderr=stderr, bufsize=bufsize)
 
-    def run(self, exe, *args, timeout=120):
-        return subprocess.run(["wine", exe, *args], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=timeout)
+    def run(self, exe, *args, timeout=120, env=None):
+        return subprocess.run(["wine", exe, *args], env={**self.env, **(env or {})}, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout)
 
     @staticmethod
     def processes(name):
@@ -75,6 +77,11 @@ def user_folder(*parts):
     """A path under the prefix's user profile, e.g. user_folder("AppData", "Local")."""
     user = os.environ.get("USER") or "root"
     return os.path.join(PREFIX, "drive_c", "users", user, *parts)
+
+
+def drive_c(name):
+    """A folder `name` at the root of the prefix's drive C: (its Windows path, its path here)."""
+    return "C:\\" + name, os.path.join(PREFIX, "drive_c", name)
 
 
 class OnDisplay(unittest.TestCase):
