@@ -3,7 +3,7 @@
 ; its pages in French on a French system and in English otherwise.
 ; Built by distribution.cmake:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=0.1.0 -DPROGRAM_DIR=<folder of the files to install>
-;            -DICON=<.ico> -DOUT=<setup.exe> installer.nsi
+;            -DICON=<.ico> -DOUT=<setup.exe> [-DSIGN=<program signing the file it is given>] installer.nsi
 ; Silent: setup.exe /S (add /DESKTOPSHORTCUT for a desktop shortcut), and
 ; "<install dir>\uninstall.exe" /S.
 
@@ -29,6 +29,13 @@ SetCompressor /SOLID lzma
 ; Where the Evergreen WebView2 Runtime records its version ("pv"), as its vendor documents.
 !define WV2_CLIENT  "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define WV2_PAGE    "https://developer.microsoft.com/microsoft-edge/webview2/"
+
+; Authenticode: SIGN signs the installer and the uninstaller once each is written; a
+; failure fails the build.
+!ifdef SIGN
+  !finalize '"${SIGN}" "%1"' = 0
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+!endif
 
 Name        "${NAME}"
 OutFile     "${OUT}"
