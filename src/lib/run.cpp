@@ -2,6 +2,7 @@
 
 #include "app_handle_cell.hpp"
 #include "command_table.hpp"
+#include "config.hpp"
 #include "context.hpp"
 #include "fatal.hpp"
 #include "hook/mouse_hook_thread.hpp"
@@ -17,13 +18,19 @@ namespace velmoor {
 
 namespace {
 
+// Stops the program; first the user is told, where standard error reaches no one.
+[[noreturn]] void stop(const std::string& message) {
+  shell::tell_user_fatal(app_config().identity.product_name, message);
+  fatal(message);
+}
+
 template <typename Make>
 std::shared_ptr<shell::Plugin> build_service(const char* what, Make make) {
   try {
     if (auto service = make()) return service;
-    fatal(std::string("cannot build the ") + what);
+    stop(std::string("cannot build the ") + what);
   } catch (const std::exception& e) {
-    fatal(std::string("cannot build the ") + what + ": " + e.what());
+    stop(std::string("cannot build the ") + what + ": " + e.what());
   }
 }
 
@@ -45,13 +52,13 @@ void run() {
       context = shell::Unexpected(e.what());
     }
   });
-  if (!ran) fatal("unable to create thread with 8MiB stack");
+  if (!ran) stop("unable to create thread with 8MiB stack");
   const std::string failed = "the generated application context failed during its creation";
-  if (!context) fatal(failed);
-  if (!*context) fatal(failed + ": " + context->error());
+  if (!context) stop(failed);
+  if (!*context) stop(failed + ": " + context->error());
 
   if (auto ran_app = std::move(builder).run(std::move(**context)); !ran_app)               // 7
-    fatal("running the application failed: " + ran_app.error());
+    fatal("running the application failed: " + ran_app.error());  // the shell has told the user
 }                                                                                           // 8
 
 shell::Expected<void> on_setup(shell::App& app) {
@@ -61,7 +68,7 @@ shell::Expected<void> on_setup(shell::App& app) {
     // The display GTK opened, which --display may have chosen over $DISPLAY.
     std::thread(mouse_hook_thread, app.display_name()).detach();
   } catch (const std::exception& e) {
-    fatal(std::string("unable to start the mouse hook thread: ") + e.what());
+    stop(std::string("unable to start the mouse hook thread: ") + e.what());
   }
   return {};                               // 4
 }

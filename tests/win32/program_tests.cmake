@@ -30,7 +30,8 @@ set(_fakes ${CMAKE_BINARY_DIR}/generated/webview2_fakes.hpp)
 set(_faked ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2 ICoreWebView2Settings
     ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse ICoreWebView2WebResourceRequestedEventArgs
     ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NavigationStartingEventArgs
-    ICoreWebView2NewWindowRequestedEventArgs ICoreWebView2PermissionRequestedEventArgs)
+    ICoreWebView2NewWindowRequestedEventArgs ICoreWebView2PermissionRequestedEventArgs
+    ICoreWebView2ProcessFailedEventArgs)
 add_custom_command(
   OUTPUT ${_fakes}
   COMMAND python3 ${_tests}/fake_bases.py ${VELMOOR_WEBVIEW2_DIR}/build/native/include/WebView2.h ${_fakes} ${_faked}

@@ -53,6 +53,37 @@ T* keep(T* p) {
 
 // ---- the runtime's side
 
+struct FakeNavigationArgs final : fakes::ICoreWebView2NavigationStartingEventArgsBase {
+  std::wstring uri;
+  BOOL user = FALSE, cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return *out = user, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL c) override { return cancel = c, S_OK; }
+};
+
+// The runtime raises NavigationStarting some time after a navigation call returns,
+// never inside it; this posts the work to the thread's queue, where pump_until runs it.
+struct Later {
+  static constexpr UINT message = WM_APP + 17;
+  static void post(std::function<void()> work) {
+    PostThreadMessageW(GetCurrentThreadId(), message, 0, reinterpret_cast<LPARAM>(new std::function<void()>(std::move(work))));
+  }
+  static bool run(const MSG& msg) {
+    if (msg.hwnd || msg.message != message) return false;
+    std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(msg.lParam));
+    (*work)();
+    return true;
+  }
+};
+
+struct FakeProcessFailedArgs final : fakes::ICoreWebView2ProcessFailedEventArgsBase {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  explicit FakeProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND k) : kind(k) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* out) override {
+    return *out = kind, S_OK;
+  }
+};
+
 struct FakeSettings final : fakes::ICoreWebView2SettingsBase {
   bool web_messages = false, host_objects = true;
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override { return web_messages = on, S_OK; }
@@ -77,9 +108,30 @@ struct FakeView final : fakes::ICoreWebView2Base {
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override { return *out = keep(settings), S_OK; }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(source), S_OK; }
+  // Set when the browser process has ended: the view is closed and every call fails,
+  // as the runtime's documentation says of a view after BrowserProcessExited.
+  bool closed = false;
+  std::vector<std::wstring> cancelled;  // navigations our handler cancelled
+
+  // Every navigation call (Navigate, NavigateToString, Reload) raises NavigationStarting
+  // for the main frame later, as initiated by the user (the runtime counts calls of its
+  // API as the user's), and takes effect only when the handler did not cancel it.
+  void start_navigation(std::wstring uri, std::function<void()> committed) {
+    Later::post([this, uri = std::move(uri), committed = std::move(committed)] {
+      auto* args = new FakeNavigationArgs;
+      args->uri = uri;
+      args->user = TRUE;
+      if (on_navigation) on_navigation->Invoke(this, args);
+      if (args->cancel) cancelled.push_back(uri);
+      else committed();
+      args->Release();
+    });
+  }
+
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    if (closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     navigated.push_back(uri);
-    source = uri;
+    start_navigation(uri, [this, target = std::wstring(uri)] { source = target; });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -134,10 +186,26 @@ struct FakeView final : fakes::ICoreWebView2Base {
     on_process_failed = shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler>::ref(h);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Reload() override { return ++reloads, S_OK; }
-  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
-    shown_html.push_back(html);
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    if (closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    ++reloads;
+    start_navigation(source, [] {});
     return S_OK;
+  }
+  // The document is given as a data: address, in the navigation event too.
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    if (closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    start_navigation(L"data:text/html;charset=utf-8;base64,PGh0bWw+", [this, text = std::wstring(html)] {
+      shown_html.push_back(text);
+      source = L"data:text/html;charset=utf-8;base64,PGh0bWw+";
+    });
+    return S_OK;
+  }
+  void fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed = true;
+    auto* args = new FakeProcessFailedArgs(kind);
+    on_process_failed->Invoke(this, args);
+    args->Release();
   }
 };
 
@@ -145,6 +213,12 @@ struct FakeController final : fakes::ICoreWebView2Controller2Base {
   FakeView* view = new FakeView;
   RECT bounds{};
   bool visible = false, closed = false;
+  // A runtime older than ICoreWebView2Controller2 answers E_NOINTERFACE for it.
+  bool old_runtime = false;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (old_runtime && IsEqualIID(iid, IID_ICoreWebView2Controller2)) return *out = nullptr, E_NOINTERFACE;
+    return fakes::ICoreWebView2Controller2Base::QueryInterface(iid, out);
+  }
   std::optional<COREWEBVIEW2_COLOR> background;
   ~FakeController() override { view->Release(); }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override { return *out = keep(view), S_OK; }
@@ -163,6 +237,7 @@ struct FakeResponse final : fakes::ICoreWebView2WebResourceResponseBase {
 
 struct FakeEnvironment final : fakes::ICoreWebView2EnvironmentBase {
   FakeController* controller = new FakeController;
+  explicit FakeEnvironment(bool old_runtime = false) { controller->old_runtime = old_runtime; }
   ~FakeEnvironment() override { controller->Release(); }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
@@ -209,14 +284,6 @@ struct FakeMessageArgs final : fakes::ICoreWebView2WebMessageReceivedEventArgsBa
   std::wstring source, json;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(source), S_OK; }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override { return *out = co_string(json), S_OK; }
-};
-
-struct FakeNavigationArgs final : fakes::ICoreWebView2NavigationStartingEventArgsBase {
-  std::wstring uri;
-  BOOL user = FALSE, cancel = FALSE;
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return *out = user, S_OK; }
-  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL c) override { return cancel = c, S_OK; }
 };
 
 struct FakeNewWindowArgs final : fakes::ICoreWebView2NewWindowRequestedEventArgsBase {
@@ -280,7 +347,8 @@ bool pump_until(const std::function<bool()>& done, ULONGLONG timeout_ms = 10000)
   while (!done()) {
     if (GetTickCount64() > deadline) return false;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      if (!Later::run(msg)) DispatchMessageW(&msg);
     Sleep(5);
   }
   return true;
@@ -324,13 +392,21 @@ int main() {
   FakeController& controller = *environment->controller;
   FakeView& view = *controller.view;
   std::string failure;
+  int pages_lost = 0;
+  const shell::win32::WebViewOptions options{"main", "main", true, context->config.unresponsive_page_text};
+  auto events = [&] {
+    shell::win32::WebView::Events e;
+    e.failed = [&failure](std::string error) { failure = std::move(error); };
+    e.page_lost = [&pages_lost] { ++pages_lost; };
+    return e;
+  };
   {
-    shell::win32::WebView glue(environment, parent, *bridge, context->assets,
-                               {"main", "main", true, context->config.unresponsive_page_text},
-                               bridge->page_url("index.html"),
-                               [&failure](std::string error) { failure = std::move(error); });
+    shell::ReloadBackoff backoff;
+    shell::win32::WebView glue(environment, parent, *bridge, context->assets, options, bridge->page_url("index.html"),
+                               backoff, events());
     web_view = &glue;
     Page page{view};
+    pump_until([&] { return view.source == origin + L"/index.html"; });
 
     check(failure.empty(), "the view is created" + (failure.empty() ? "" : ": " + failure));
     check(view.navigated == std::vector<std::wstring>{origin + L"/index.html"}, "it loads index.html from our origin");
@@ -403,24 +479,94 @@ int main() {
     check(permission->state == COREWEBVIEW2_PERMISSION_STATE_DENY, "the browser's own permissions are refused");
     permission->Release();
 
-    // A crashing page is loaded again, later each time, and given up on after a few
-    // crashes in a short time: then the view shows why, and a further crash changes nothing.
+    check(view.source == origin + L"/index.html" && view.cancelled.empty(), "the page's own navigation goes ahead");
+
+    // A GPU, utility, sandbox helper or subframe process that ends: the runtime makes it
+    // again by itself and the page (with its calibration) stays; nothing is reloaded or counted.
+    for (auto kind : {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
+                      COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED,
+                      COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED})
+      view.fail(kind);
+    pump_until([] { return false; }, 300);
+    check(view.reloads == 0 && pages_lost == 0 && !backoff.given_up(),
+          "a GPU, utility, sandbox helper or subframe process that ends leaves the page alone");
+
+    // The page's render process ends or stops answering: the page is lost (the window
+    // leaves the overlay form) and loaded again, later each time; after a few in a short
+    // time it is given up and the view shows why; a crash of the notice changes nothing.
+    const COREWEBVIEW2_PROCESS_FAILED_KIND render_failures[] = {
+        COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+        COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED};
     for (int crash = 1; crash <= 3; ++crash) {
-      view.on_process_failed->Invoke(&view, nullptr);
-      check(pump_until([&] { return view.reloads == crash; }), "crash " + std::to_string(crash) + " is followed by a reload");
+      view.fail(render_failures[crash - 1]);
+      check(pump_until([&] { return view.reloads == crash; }) && pages_lost == crash,
+            "render failure " + std::to_string(crash) + " loses the page and is followed by a reload");
     }
-    view.on_process_failed->Invoke(&view, nullptr);
-    pump_until([] { return false; }, 500);  // a reload wrongly scheduled at once would run meanwhile
-    check(view.reloads == 3 && view.shown_html.size() == 1 &&
+    check(view.cancelled.empty() && view.source == origin + L"/index.html", "each reload of our page goes ahead");
+    view.fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    pump_until([&] { return !view.shown_html.empty(); }, 2000);
+    check(view.reloads == 3 && pages_lost == 4 && view.shown_html.size() == 1 &&
               contains(view.shown_html[0], widen(context->config.unresponsive_page_text)) &&
-              !contains(view.shown_html[0], L"<script"),
-          "the fourth crash within a minute loads nothing again and shows the notice");
-    view.on_process_failed->Invoke(&view, nullptr);
+              !contains(view.shown_html[0], L"<script") && view.cancelled.empty(),
+          "the fourth crash within a minute loads nothing again and shows the notice (its data: navigation goes ahead)");
+    check(page.navigate(L"data:text/html,<script>1</script>", true), "a later data: navigation is refused again");
+    view.fail(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    pump_until([] { return false; }, 300);
     check(view.reloads == 3 && view.shown_html.size() == 1, "a crash of the notice's own process changes nothing");
     web_view = nullptr;
   }
   check(controller.closed, "the view is closed when it goes");
   environment->Release();
+
+  // The browser process ends: the view is closed for good, so nothing is reloaded in it;
+  // its owner is asked for a new one, at once after a first crash. A view made anew with
+  // the window's back-off once the page is given up shows the notice instead of the page.
+  {
+    shell::ReloadBackoff backoff;
+    std::vector<std::optional<shell::ReloadBackoff::Duration>> gone;
+    auto* first = new FakeEnvironment;
+    {
+      auto e = events();
+      e.browser_gone = [&gone](std::optional<shell::ReloadBackoff::Duration> delay) { gone.push_back(delay); };
+      shell::win32::WebView glue(first, parent, *bridge, context->assets, options, bridge->page_url("index.html"), backoff,
+                                 std::move(e));
+      pump_until([&] { return !first->controller->view->source.empty(); });
+      const int lost_before = pages_lost;
+      first->controller->view->fail(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+      pump_until([] { return false; }, 300);
+      check(gone.size() == 1 && gone[0] == shell::ReloadBackoff::Duration::zero() &&
+                first->controller->view->reloads == 0 && pages_lost == lost_before + 1,
+            "an ended browser process loses the page and asks for a new view at once");
+    }
+    first->Release();
+    for (int crash = 0; crash < 3; ++crash) backoff.on_crash(shell::ReloadBackoff::Clock::now());
+    auto* again = new FakeEnvironment;
+    {
+      shell::win32::WebView glue(again, parent, *bridge, context->assets, options, bridge->page_url("index.html"), backoff,
+                                 events());
+      FakeView& fresh = *again->controller->view;
+      pump_until([&] { return !fresh.shown_html.empty(); }, 2000);
+      check(fresh.navigated.empty() && fresh.shown_html.size() == 1,
+            "a view made anew after the page was given up shows the notice, not the page");
+    }
+    again->Release();
+  }
+
+  // A runtime without ICoreWebView2Controller2 cannot give a transparent background:
+  // the owner is told, so that the window never becomes an opaque overlay.
+  {
+    shell::ReloadBackoff backoff;
+    std::string opaque;
+    auto* old = new FakeEnvironment(true);
+    {
+      auto e = events();
+      e.opaque = [&opaque](std::string reason) { opaque = std::move(reason); };
+      shell::win32::WebView glue(old, parent, *bridge, context->assets, options, bridge->page_url("index.html"), backoff,
+                                 std::move(e));
+      check(!opaque.empty() && !old->controller->background, "an old runtime's opaque background is reported: " + opaque);
+    }
+    old->Release();
+  }
   DestroyWindow(parent);
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

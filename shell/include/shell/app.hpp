@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace shell {
@@ -36,7 +37,8 @@ class Builder {
   // Opens the display, creates the windows that the configuration creates at
   // start and starts loading their pages, calls the setup hook once from the
   // running event loop, then serves events until the last window has closed.
-  // Fails with the error's description when building or running fails.
+  // Fails with the error's description when building or running fails; where
+  // standard error reaches no one (Windows), the user has been told already.
   Expected<void> run(Context context) &&;
 
   struct Parts {
@@ -48,5 +50,10 @@ class Builder {
  private:
   Parts parts_;
 };
+
+// Tells the user that the program has to stop, and why, where standard error reaches
+// no one: on Windows a message box in the user's language, answered before this
+// returns. On Linux it does nothing: the line on standard error is the report.
+void tell_user_fatal(std::string_view product, std::string_view what);
 
 }  // namespace shell

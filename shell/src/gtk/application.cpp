@@ -119,8 +119,7 @@ class GtkApplication final : public App {
   void activate() {
     for (auto& w : windows_) {
       if (!w->alive()) continue;
-      w->controller().show();
-      w->controller().native().focus();
+      w->controller().bring_forward();
       return;
     }
   }
@@ -182,9 +181,7 @@ Expected<void> run_application(Builder::Parts parts, Context context) {
                                  std::chrono::seconds(10));
   std::optional<instance::Guard> guard;
   if (!claimed) {
-    const std::string line = "cannot tell whether the program runs already, starting anyway: " + claimed.error() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    instance::report_unclaimed(claimed.error());
   } else if (auto* held = std::get_if<instance::Guard>(&*claimed)) {
     guard = std::move(*held);
   } else {
@@ -197,3 +194,9 @@ Expected<void> run_application(Builder::Parts parts, Context context) {
 }
 
 }  // namespace shell::detail
+
+namespace shell {
+
+void tell_user_fatal(std::string_view, std::string_view) {}
+
+}  // namespace shell

@@ -22,10 +22,7 @@ void set_icon(GtkWindow* window, const Icon& icon) {
 // Through the window's controller, which keeps the limits so that turning resizing
 // off and on again gives them back.
 void set_size_limits(window::Controller& controller, const WindowConfig& config) {
-  window::SizeConstraints limits;
-  if (config.min_size) limits.min_width = config.min_size->width, limits.min_height = config.min_size->height;
-  if (config.max_size) limits.max_width = config.max_size->width, limits.max_height = config.max_size->height;
-  if (config.min_size || config.max_size) controller.set_size_constraints(limits);
+  if (config.min_size || config.max_size) controller.set_size_constraints(window::configured_limits(config));
 }
 
 // A size the window manager has granted may end a pending request.

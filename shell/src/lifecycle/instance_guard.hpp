@@ -8,6 +8,7 @@
 //
 // No toolkit here: the caller watches the listener on its event loop and brings
 // its window forward.
+#include "single_instance.hpp"
 #include "unique_fd.hpp"
 
 #include <shell/expected.hpp>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace shell::instance {
 
@@ -62,16 +62,11 @@ class Guard {
   std::filesystem::path socket_;
 };
 
-// A running instance was asked to come to the front and said it did.
-struct Activated {};
-
 // Where the guard of an application lives: $XDG_RUNTIME_DIR, private to the user
 // and the session, or else the user's cache folder.
 std::filesystem::path default_folder();
 
-// What a start became: the running instance, or a later start that the running
-// one answered.
-using Claim = std::variant<Guard, Activated>;
+using Claim = ClaimOf<Guard>;
 
 // Becomes the running instance, or asks the running one to come forward. Fails
 // when neither could be done within `patience` (the folder cannot be used, or the

@@ -87,7 +87,14 @@ struct InvokeOf<HRESULT (C::*)(Args...)> {
       if (left == 0) delete this;
       return left;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return fn_(args...); }
+    // Nothing may unwind into the runtime's own code.
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+      try {
+        return fn_(args...);
+      } catch (...) {
+        return E_UNEXPECTED;
+      }
+    }
 
    private:
     const IID& iid_;

@@ -2,8 +2,10 @@
 set(_win32 ${CMAKE_CURRENT_LIST_DIR})
 set(VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/application.cpp
+  ${_win32}/instance_guard.cpp
   ${_win32}/main_thread.cpp
   ${_win32}/monitors.cpp
+  ${_win32}/notices.cpp
   ${_win32}/../page_bridge.cpp
   ${_win32}/../lifecycle/reload_backoff.cpp
   ${_win32}/../lifecycle/unresponsive_page.cpp

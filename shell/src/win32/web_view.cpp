@@ -63,15 +63,16 @@ std::string reply_json(const Json& id, const InvokeResult& result) {
 }  // namespace
 
 WebView::WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
-                 const AssetTable& assets, WebViewOptions options, std::string url,
-                 std::function<void(std::string)> failed)
+                 const AssetTable& assets, WebViewOptions options, std::string url, ReloadBackoff& backoff,
+                 Events events)
     : bridge_(bridge),
       assets_(assets),
       options_(std::move(options)),
       url_(std::move(url)),
-      failed_(std::move(failed)),
+      events_(std::move(events)),
       parent_(parent),
       environment_(ComPtr<ICoreWebView2Environment>::ref(environment)),
+      backoff_(backoff),
       alive_(std::make_shared<WebView*>(this)) {
   auto done = handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
@@ -82,14 +83,14 @@ WebView::WebView(ICoreWebView2Environment* environment, HWND parent, shell::deta
           return S_OK;
         }
         if (FAILED(result) || !controller) {
-          if (self->failed_) self->failed_("cannot create the web view (" + hex(result) + ")");
+          if (self->events_.failed) self->events_.failed("cannot create the web view (" + hex(result) + ")");
           return S_OK;
         }
         self->created(controller);
         return S_OK;
       });
   const HRESULT hr = environment->CreateCoreWebView2Controller(parent, done.get());
-  if (FAILED(hr) && failed_) failed_("cannot start creating the web view (" + hex(hr) + ")");
+  if (FAILED(hr) && events_.failed) events_.failed("cannot start creating the web view (" + hex(hr) + ")");
 }
 
 WebView::~WebView() {
@@ -102,14 +103,10 @@ void WebView::created(ICoreWebView2Controller* controller) {
   controller_ = ComPtr<ICoreWebView2Controller>::ref(controller);
   controller_->get_CoreWebView2(view_.put());
   if (!view_) {
-    if (failed_) failed_("the web view has no page");
+    if (events_.failed) events_.failed("the web view has no page");
     return;
   }
-  if (options_.transparent) {
-    // Alpha 0: where the page draws nothing the window shows what lies behind it.
-    if (auto c2 = controller_.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2))
-      c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
-  }
+  if (options_.transparent) make_transparent();
   ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(view_->get_Settings(settings.put())) && settings) {
     settings->put_IsWebMessageEnabled(TRUE);
@@ -173,8 +170,8 @@ void WebView::created(ICoreWebView2Controller* controller) {
                                  &token);
   view_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler>(
                                IID_ICoreWebView2ProcessFailedEventHandler,
-                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*) {
-                                 on_process_failed();
+                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                 on_process_failed(args);
                                  return S_OK;
                                })
                                .get(),
@@ -182,25 +179,70 @@ void WebView::created(ICoreWebView2Controller* controller) {
 
   fit(parent_);
   controller_->put_IsVisible(TRUE);
-  view_->Navigate(widen(url_).c_str());
+  if (backoff_.given_up()) show_notice();  // made anew after the browser process ended once too often
+  else view_->Navigate(widen(url_).c_str());
   if (GetForegroundWindow() == parent_) focus();
 }
 
-void WebView::on_process_failed() {
+void WebView::make_transparent() {
+  // Alpha 0: where the page draws nothing the window shows what lies behind it. Each
+  // step can fail on a runtime or system that lacks it; then the window stays opaque.
+  auto c2 = controller_.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2);
+  const HRESULT hr = c2 ? c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}) : E_NOINTERFACE;
+  if (FAILED(hr) && events_.opaque)
+    events_.opaque(c2 ? "the web view refuses a transparent background (" + hex(hr) + ")"
+                      : "the WebView2 Runtime is too old for a transparent background (no ICoreWebView2Controller2)");
+}
+
+FailureEffect failure_effect(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+      return FailureEffect::recreate;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      return FailureEffect::reload;
+    default:
+      // Subframes only (the page has none), or a process the runtime makes again by
+      // itself (GPU, utility, sandbox helper...): the page and its calibration stay.
+      return FailureEffect::none;
+  }
+}
+
+void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+  if (args) args->get_ProcessFailedKind(&kind);
+  const FailureEffect effect = failure_effect(kind);
+  if (effect == FailureEffect::none) return;
   bridge_.forget_webview(options_.label);
-  const bool gave_up_before = backoff_.given_up();
-  if (auto delay = backoff_.on_crash(ReloadBackoff::Clock::now())) {
+  if (events_.page_lost) events_.page_lost();
+  // The notice's own process: leave the view as it is (a dead browser process is
+  // still made anew, below, so that the notice is shown again).
+  if (notice_ && effect == FailureEffect::reload) return;
+  const auto delay = notice_ ? std::nullopt : backoff_.on_crash(ReloadBackoff::Clock::now());
+  if (!delay && !notice_) {
+    // The process stays alive, so that the user sees why and closes the window.
+    const std::string line =
+        "window `" + options_.window_label + "`: " + backoff_.reason() + "; its page is not loaded again\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  if (effect == FailureEffect::recreate) {
+    if (events_.browser_gone) events_.browser_gone(delay);
+    return;
+  }
+  if (delay) {
     // The timer's id is the view: the callback finds it there, and the destructor
     // kills a timer still pending.
     SetTimer(parent_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(delay->count()), &WebView::reload_now);
     return;
   }
-  if (gave_up_before) return;  // the notice's own process ended: leave the view as it is
-  // The process stays alive, so that the user sees why and closes the window.
-  const std::string line =
-      "window `" + options_.window_label + "`: " + backoff_.reason() + "; its page is not loaded again\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  show_notice();
+}
+
+void WebView::show_notice() {
+  // The runtime raises NavigationStarting for this with a data: address, which the
+  // navigation rule lets through only while the notice is on its way.
+  notice_ = notice_loading_ = true;
   view_->NavigateToString(widen(unresponsive_page(options_.unresponsive_text)).c_str());
 }
 
@@ -247,6 +289,12 @@ void WebView::on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool
   CoTaskString uri;
   BOOL user = FALSE;
   args->get_IsUserInitiated(&user);
+  if (notice_loading_ && main_frame && SUCCEEDED(args->get_Uri(uri.put())) && uri.text &&
+      std::wstring_view(uri.text).starts_with(L"data:")) {
+    notice_loading_ = false;  // exactly the notice's own navigation
+    bridge_.forget_webview(options_.label);
+    return;
+  }
   // As on the other backend: only the user's own click may hand an outside address on.
   if (FAILED(args->get_Uri(uri.put())) || !uri.text ||
       !bridge_.follow(narrow(uri.text), main_frame && user, false, caller())) {

@@ -12,6 +12,7 @@
 #include <WebView2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace shell::win32 {
@@ -23,12 +24,33 @@ struct WebViewOptions {
   std::string unresponsive_text;  // shown once the page is no longer loaded again after crashes
 };
 
+// What a failed process of the runtime costs the view, by the runtime's documented kinds.
+enum class FailureEffect {
+  none,      // a GPU, utility or subframe process: the runtime recovers, the page is intact
+  reload,    // the page's render process ended or stopped answering: the page is lost
+  recreate,  // the browser process ended: the view is closed for good
+};
+FailureEffect failure_effect(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+
 class WebView {
  public:
-  // Starts creating the view inside `parent`; once it exists it loads `url`. `failed`
-  // runs (once) when the view cannot be created. `bridge` and `assets` outlive the view.
+  // What the view tells its owner; each may be empty. All on the window thread.
+  struct Events {
+    std::function<void(std::string)> failed;  // the view cannot be created (once)
+    std::function<void()> page_lost;          // the page is gone, until it is loaded again
+    // The browser process ended: the view is dead and must be made anew, after
+    // `delay`, or at once to show the notice when the page is given up (nothing).
+    std::function<void(std::optional<ReloadBackoff::Duration> delay)> browser_gone;
+    // The see-through background cannot be had (transparent views only).
+    std::function<void(std::string)> opaque;
+  };
+
+  // Starts creating the view inside `parent`; once it exists it loads `url`, or shows
+  // the notice when `backoff` has given the page up. `bridge`, `assets` and `backoff`
+  // outlive the view; `backoff` is the window's, so that a view made anew after the
+  // browser process ended goes on counting.
   WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
-          const AssetTable& assets, WebViewOptions options, std::string url, std::function<void(std::string)> failed);
+          const AssetTable& assets, WebViewOptions options, std::string url, ReloadBackoff& backoff, Events events);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
@@ -45,7 +67,9 @@ class WebView {
   void on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool main_frame);
   void on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
-  void on_process_failed();
+  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  void show_notice();
+  void make_transparent();
   static void CALLBACK reload_now(HWND hwnd, UINT, UINT_PTR timer, DWORD);
   // The calling page as the router sees it: local while the view is on our origin.
   Caller caller() const;
@@ -56,12 +80,15 @@ class WebView {
   const AssetTable& assets_;
   WebViewOptions options_;
   std::string url_;
-  std::function<void(std::string)> failed_;
+  Events events_;
   HWND parent_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
-  ReloadBackoff backoff_;
+  ReloadBackoff& backoff_;
+  // The notice is on its way or shown: a crash of its own process changes nothing.
+  bool notice_ = false;
+  bool notice_loading_ = false;  // its navigation has not started yet
   // Cleared when the view goes, so a creation that completes later finds no one.
   std::shared_ptr<WebView*> alive_;
 };

@@ -1,5 +1,6 @@
 #include "webview2_loader.hpp"
 
+#include "notices.hpp"
 #include "wide.hpp"
 
 #include <cstdio>
@@ -21,18 +22,12 @@ std::string hex(HRESULT hr) {
 }
 
 StartupProblem loader_missing(const std::string& product, const std::wstring& path, DWORD error) {
-  const std::wstring name = widen(product);
-  return {name + L" cannot start: the file WebView2Loader.dll is missing from its folder or cannot be loaded:\n\n" +
-              path + L"\n\nPlease install " + name + L" again.",
-          "WebView2Loader.dll cannot be loaded from " + narrow(path) + " (error " + std::to_string(error) + ": " +
-              system_message(error) + ")"};
+  return {loader_missing_text(product, path), "WebView2Loader.dll cannot be loaded from " + narrow(path) + " (error " +
+                                                  std::to_string(error) + ": " + system_message(error) + ")"};
 }
 
 StartupProblem runtime_missing(const std::string& product, HRESULT hr) {
-  const std::wstring name = widen(product), page = widen(webview2_download_page);
-  return {name + L" needs the Microsoft Edge WebView2 Runtime, which is not installed on this computer.\n\n"
-                 L"Download it for free from Microsoft's page\n" +
-              page + L"\n(\"Evergreen Bootstrapper\"), install it, then start " + name + L" again.",
+  return {runtime_missing_text(product, webview2_download_page),
           "the Microsoft Edge WebView2 Runtime is not installed: get it from " + std::string(webview2_download_page) +
               " (the loader's version query gave " + hex(hr) + ")"};
 }

@@ -6,7 +6,9 @@
 
 #include <dwmapi.h>
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -37,15 +39,22 @@ void register_class(const std::wstring& name, WNDPROC procedure, bool transparen
 }
 
 // Lets the compositor honour the window's per-pixel alpha: blur behind an empty region
-// blurs nothing but makes alpha-0 pixels show the desktop.
-void let_desktop_show_through(HWND hwnd) {
+// blurs nothing but makes alpha-0 pixels show the desktop. Gives why it could not.
+std::optional<std::string> let_desktop_show_through(HWND hwnd) {
   HRGN nothing = CreateRectRgn(0, 0, -1, -1);
+  if (!nothing) return "no region for the desktop compositor (error " + std::to_string(GetLastError()) + ")";
   DWM_BLURBEHIND blur{};
   blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
   blur.fEnable = TRUE;
   blur.hRgnBlur = nothing;
-  DwmEnableBlurBehindWindow(hwnd, &blur);
+  const HRESULT hr = DwmEnableBlurBehindWindow(hwnd, &blur);
   DeleteObject(nothing);
+  if (FAILED(hr)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
+    return std::string("the desktop compositor refuses to show the desktop through the window (") + code + ")";
+  }
+  return std::nullopt;
 }
 
 const wchar_t* cursor_named(std::string_view name) {
@@ -72,7 +81,7 @@ Window::Window(const WindowConfig& config, const std::wstring& class_name, Event
                               GetModuleHandleW(nullptr), this);
   if (!hwnd) throw std::runtime_error("cannot create window `" + config.label + "` (error " +
                                       std::to_string(GetLastError()) + ")");
-  if (config.transparent) let_desktop_show_through(hwnd_);
+  if (config.transparent) opaque_because_ = let_desktop_show_through(hwnd_);
   if (config.icon) set_icon(*config.icon);
 
   resize(window::to_physical(window::Size{config.inner_size.width, config.inner_size.height}, scale_factor()));

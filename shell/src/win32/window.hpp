@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace shell::win32 {
@@ -32,6 +33,8 @@ class Window final : public window::NativeWindow {
   void present(const WindowConfig& config);
 
   HWND hwnd() const { return hwnd_; }
+  // Why a window configured see-through cannot show what lies behind it, if it cannot.
+  const std::optional<std::string>& opaque_because() const { return opaque_because_; }
   const std::string& label() const { return label_; }
   bool alive() const { return hwnd_ != nullptr; }
   UINT dpi() const;
@@ -91,6 +94,7 @@ class Window final : public window::NativeWindow {
   bool decorated_ = true;
   bool resizable_ = true;
   window::SizeLimits limits_;
+  std::optional<std::string> opaque_because_;
   struct Fullscreen {
     bool active = false;
     DWORD style = 0;

@@ -4,6 +4,13 @@
 
 namespace shell::window {
 
+SizeConstraints configured_limits(const WindowConfig& config) {
+  SizeConstraints limits;
+  if (config.min_size) limits.min_width = config.min_size->width, limits.min_height = config.min_size->height;
+  if (config.max_size) limits.max_width = config.max_size->width, limits.max_height = config.max_size->height;
+  return limits;
+}
+
 void Controller::set_size_constraints(const SizeConstraints& constraints) {
   constraints_ = constraints;
   apply_limits();
@@ -56,6 +63,19 @@ void Controller::show() {
   restore();
   native_.show();
   restore();
+}
+
+void Controller::bring_forward() {
+  show();
+  native_.focus();
+}
+
+void Controller::restore_start_form(const WindowConfig& config) {
+  native_.set_decorated(config.decorations);
+  set_size_constraints(configured_limits(config));
+  set_resizable(config.resizable);
+  set_size(Size{config.inner_size.width, config.inner_size.height});
+  set_always_on_top(config.always_on_top);
 }
 
 void Controller::resized(Size inner) {

@@ -5,7 +5,10 @@
 // back when a hidden window is shown. The toolkit's part is the NativeWindow.
 #include "native_window.hpp"
 
+#include <shell/config.hpp>
+
 #include <optional>
+#include <string>
 
 namespace shell::window {
 
@@ -14,6 +17,9 @@ struct SizeConstraints {
   std::optional<int> min_width, min_height, max_width, max_height;
   friend bool operator==(const SizeConstraints&, const SizeConstraints&) = default;
 };
+
+// The configuration's size limits as constraints.
+SizeConstraints configured_limits(const WindowConfig& config);
 
 class Controller {
  public:
@@ -35,6 +41,19 @@ class Controller {
   // Hiding a hidden window or showing a visible one does nothing.
   void hide();
   void show();
+  // A later start of the program asked for it: shown if hidden, then to the front.
+  void bring_forward();
+
+  // The page is gone (its process ended or stopped answering): the window takes the
+  // form it started in, framed, resizable, its configured size and keep-above, so that
+  // no full-monitor window is left over the game taking every click. It stays where it is.
+  void restore_start_form(const WindowConfig& config);
+
+  // The window cannot be see-through: the overlay form is refused from now on, with
+  // `reason`. The page's overlay sequence begins with the monitor query, so it ends
+  // there and the window keeps its standalone form.
+  void refuse_overlay(std::string reason) { overlay_refusal_ = std::move(reason); }
+  const std::optional<std::string>& overlay_refusal() const { return overlay_refusal_; }
 
   // From the backend: the window system has given the window this inner size
   // (physical pixels).
@@ -50,6 +69,7 @@ class Controller {
   std::optional<Size> requested_;          // logical; the last size asked for, until the window has it
   std::optional<Point> saved_position_;    // physical; the frame's top-left before hiding
   std::optional<bool> keep_above_;         // as last set, or as it was when hidden
+  std::optional<std::string> overlay_refusal_;
 };
 
 }  // namespace shell::window

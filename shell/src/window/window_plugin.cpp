@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,18 @@ InvokeResult ok() { return InvokeResult::ok(); }
 
 // ---- queries: physical pixels, as the backend gives them
 
-InvokeResult current_monitor(const Call& c) { return InvokeResult::ok(monitor(c.native.current_monitor())); }
+// The overlay form's first step: where the window cannot be see-through it is refused
+// here, so that the page's overlay sequence ends before it changes the window.
+std::optional<InvokeResult> overlay_refused(const Call& c) {
+  if (const auto& reason = c.window.overlay_refusal())
+    return InvokeResult::error(InvokeError::failed("window `" + c.label + "` cannot be an overlay: " + *reason));
+  return std::nullopt;
+}
+
+InvokeResult current_monitor(const Call& c) {
+  if (auto refused = overlay_refused(c)) return *refused;
+  return InvokeResult::ok(monitor(c.native.current_monitor()));
+}
 InvokeResult primary_monitor(const Call& c) { return InvokeResult::ok(monitor(c.native.primary_monitor())); }
 InvokeResult available_monitors(const Call& c) {
   Json all = Json::array();
@@ -112,7 +124,9 @@ InvokeResult set_position(const Call& c) {
 }
 
 InvokeResult set_decorations(const Call& c) {
-  c.native.set_decorated(c.args.get<bool>("value"));
+  const bool decorated = c.args.get<bool>("value");
+  if (auto refused = overlay_refused(c); refused && !decorated) return *refused;
+  c.native.set_decorated(decorated);
   return ok();
 }
 InvokeResult set_resizable(const Call& c) {
@@ -120,7 +134,9 @@ InvokeResult set_resizable(const Call& c) {
   return ok();
 }
 InvokeResult set_always_on_top(const Call& c) {
-  c.window.set_always_on_top(c.args.get<bool>("value"));
+  const bool above = c.args.get<bool>("value");
+  if (auto refused = overlay_refused(c); refused && above) return *refused;
+  c.window.set_always_on_top(above);
   return ok();
 }
 InvokeResult hide(const Call& c) {

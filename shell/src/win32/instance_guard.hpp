@@ -1,0 +1,51 @@
+#pragma once
+// One running copy per user session on Windows. The first start holds a named mutex
+// ("Local\<identifier>.instance") for its whole life and a hidden top-level window of
+// class "<identifier>.instance"; a later start finds that window and asks it, with
+// WM_COPYDATA, to bring the program forward. The installer and the uninstaller find
+// the running copy by the same two names and ask it to close with WM_CLOSE.
+#include "../lifecycle/single_instance.hpp"
+
+#include <shell/expected.hpp>
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace shell::win32 {
+
+class InstanceGuard {
+ public:
+  // What the running copy does when asked; both on the window thread.
+  struct Requests {
+    std::function<void()> activate;  // a later start asked for the program
+    std::function<void()> close;     // asked to end, as the user's own close does
+  };
+
+  ~InstanceGuard();
+  InstanceGuard(const InstanceGuard&) = delete;
+  InstanceGuard& operator=(const InstanceGuard&) = delete;
+
+  // Until the application serves them, an activation brings forward whatever window
+  // this thread shows (a start-up message box), and a close request ends the thread's
+  // message loop, which also ends a message box.
+  void serve(Requests requests);
+
+  static Expected<instance::ClaimOf<std::unique_ptr<InstanceGuard>>> claim(const std::wstring& identifier,
+                                                                          std::chrono::milliseconds patience);
+
+ private:
+  InstanceGuard(HANDLE mutex, std::wstring class_name);
+  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HANDLE mutex_;
+  std::wstring class_name_;
+  HWND window_ = nullptr;
+  Requests requests_;
+};
+
+}  // namespace shell::win32
