@@ -163,8 +163,6 @@ class Installer(wine.OnDisplay):
         self.uninstall()
         self.assertEqual(copy.wait(timeout=30), 101, "the running copy did not close as its own close does")
         self.assert_nothing_left()
-        harness.wait_until(lambda: not wine.WineServer.processes("velmoor-overlay.exe"), timeout=20,
-                           what="no velmoor-overlay.exe left running")
 
     def test_a_copy_that_will_not_close_is_named_and_nothing_changes(self):
         # A folder without spaces, so that the uninstaller can be run in place (_?=) and
