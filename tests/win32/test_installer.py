@@ -102,8 +102,7 @@ class Installer(wine.OnDisplay):
 
     def start_setup(self, language_code):
         """Starts the installer with its pages, on a system whose language is `language_code`."""
-        env = {"LANG": language_code, "LC_ALL": language_code}
-        setup = self.server.start(self.setup, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        setup = self.server.start(self.setup, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, lang=language_code)
         self.addCleanup(lambda: setup.poll() is None and setup.kill())
         return setup
 

@@ -57,14 +57,15 @@ class WineServer:
                        timeout=60)
 
     def start(self, exe, *args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=-1,
-              env=None):
-        """Starts `exe`; `env` adds to the server's environment (e.g. LANG for its language)."""
-        return subprocess.Popen(["wine", exe, *args], env={**self.env, **(env or {})}, stdin=stdin, stdout=stdout,
-                                stderr=stderr, bufsize=bufsize)
+              lang=None):
+        """`lang` (e.g. "fr_FR.UTF-8") is the locale wine gives the program: its user interface language."""
+        env = dict(self.env, LANG=lang, LC_ALL=lang) if lang else self.env
+        return subprocess.Popen(["wine", exe, *args], env=env, stdin=stdin, stdout=stdout, stderr=stderr,
+                                bufsize=bufsize)
 
-    def run(self, exe, *args, timeout=120, env=None):
-        return subprocess.run(["wine", exe, *args], env={**self.env, **(env or {})}, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=timeout)
+    def run(self, exe, *args, timeout=120):
+        return subprocess.run(["wine", exe, *args], env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=timeout)
 
     @staticmethod
     def processes(name):
