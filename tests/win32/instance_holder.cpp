@@ -1,7 +1,7 @@
 // instance_holder.exe SECONDS: a running copy of the program that will not close. It
 // holds the program's instance mutex and owns a hidden window of its instance class, as
-// the program does, but ignores WM_CLOSE. Prints "holding" once both exist, and on
-// ending, after SECONDS, the number of WM_CLOSE it was sent. For the installer's tests.
+// the program does, but ignores WM_CLOSE, and ends after SECONDS. Prints "holding" once
+// both exist, and "asked to close" for each WM_CLOSE. For the installer's tests.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,8 +26,9 @@ using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CLOSE:  // counted in the window's user data
-      SetWindowLongPtrW(window, GWLP_USERDATA, GetWindowLongPtrW(window, GWLP_USERDATA) + 1);
+    case WM_CLOSE:
+      std::printf("asked to close\n");
+      std::fflush(stdout);
       return 0;
     case WM_TIMER:
       PostQuitMessage(0);
@@ -70,6 +71,5 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-  std::printf("closes asked: %lld\n", static_cast<long long>(GetWindowLongPtrW(window.get(), GWLP_USERDATA)));
   return 0;
 }

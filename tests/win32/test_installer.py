@@ -173,22 +173,25 @@ class Installer(wine.OnDisplay):
         with open(program, "ab") as f:
             f.write(OLD_BUILD)
         before = digests(install_dir)
-        holder = self.server.start(os.path.join(wine.TEST_PROGRAMS, "instance_holder.exe"), "60")
+        # Its lines come as they happen; it ends by itself long after the test needs it.
+        holder = self.server.start(os.path.join(wine.TEST_PROGRAMS, "instance_holder.exe"), "180")
         self.addCleanup(lambda: holder.poll() is None and holder.kill())
         if holder.stdout.readline().strip() != b"holding":
             _, err = holder.communicate(timeout=60)
             self.fail("instance_holder.exe did not start: " + err.decode(errors="replace"))
 
         again = self.server.run(self.setup, "/S", "/D=" + windows_dir, timeout=300)
+        self.assertEqual(holder.stdout.readline().strip(), b"asked to close", "the installer did not ask it")
         self.assertNotEqual(again.returncode, 0, "a reinstall that left the running copy's files reported success")
         self.assertEqual(digests(install_dir), before, "the reinstall changed files")
         removal = self.server.run(os.path.join(install_dir, "uninstall.exe"), "/S", "_?=" + windows_dir, timeout=300)
+        self.assertEqual(holder.stdout.readline().strip(), b"asked to close", "the uninstaller did not ask it")
         self.assertNotEqual(removal.returncode, 0, "an uninstall that left the running copy reported success")
         self.assertEqual(digests(install_dir), before, "the uninstall changed files")
         self.assertEqual(self.registry(UNINSTALL_KEY).returncode, 0, "the uninstall entry is gone")
 
-        out, _ = holder.communicate(timeout=120)
-        self.assertIn(b"closes asked: 2", out, "the installer and the uninstaller did not each ask it to close")
+        holder.kill()
+        holder.communicate(timeout=60)
         # Left as it was found: the installed copy goes with its uninstaller.
         self.assertEqual(self.server.run(os.path.join(install_dir, "uninstall.exe"), "/S",
                                          "_?=" + windows_dir).returncode, 0)
