@@ -260,14 +260,19 @@ class VirtualDisplay:
 
 
 class TwoMonitorDisplay(VirtualDisplay):
-    """Two 1280 x 800 monitors side by side, the second at (1280, 0), with openbox.
-    Xvfb cannot give them (under Xinerama both heads sit at 0,0 and GTK sees one
-    monitor): this is Xorg with the dummy driver, which needs root."""
+    """Two 1280 x 800 monitors side by side, with openbox: the second right of the
+    primary, at (1280, 0), or with `second="left-of"` left of it (X puts it at 0,0 and
+    the primary at (1280, 0); Windows programs under wine see the primary at 0,0 and
+    the second at (-1280, 0)). Xvfb cannot give them (under Xinerama both heads sit at
+    0,0 and GTK sees one monitor): this is Xorg with the dummy driver, which needs root."""
     CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xorg-dummy.conf")
     MONITOR = (1280, 800)
 
-    def __init__(self, compositor=False, log_dir=None, white_root=False):
+    def __init__(self, compositor=False, log_dir=None, white_root=False, second="right-of"):
+        if second not in ("right-of", "left-of"):
+            raise ValueError(f"the second monitor goes right-of or left-of the primary, not {second!r}")
         super().__init__(2 * self.MONITOR[0], self.MONITOR[1], compositor, log_dir, white_root)
+        self.second = second
 
     @staticmethod
     def unavailable():
@@ -292,9 +297,10 @@ class TwoMonitorDisplay(VirtualDisplay):
         self.run(["xrandr", "--newmode", "second", "83.50", "1280", "1352", "1480", "1680",
                   "800", "803", "809", "831"])
         self.run(["xrandr", "--addmode", "DUMMY1", "second"])
-        self.run(["xrandr", "--output", "DUMMY1", "--mode", "second", "--right-of", "DUMMY0"])
+        self.run(["xrandr", "--output", "DUMMY1", "--mode", "second", f"--{self.second}", "DUMMY0"])
+        # Whichever side: the right-hand output starts at x = 1280.
         wait_until(lambda: f"+{width}+0" in self.run(["xrandr", "--listmonitors"]), 10,
-                   what="the second monitor right of the first")
+                   what=f"the second monitor {self.second} the first")
         self.run(["xrandr", "--output", "DUMMY0", "--primary"])
 
 

@@ -124,30 +124,37 @@ TEST(WindowUnits, LogicalAndPhysicalPixelsAtWholeAndFractionalScales) {
     double length;
     Unit unit;
     double scale;
-    int logical;   // what the rules keep
     int physical;  // what the backend is handed for it
   };
   const Case cases[] = {
-      {800, Unit::logical, 1, 800, 800},       {800, Unit::physical, 1, 800, 800},
-      {800, Unit::logical, 2, 800, 1600},      {800, Unit::physical, 2, 400, 800},
-      {1001, Unit::physical, 2, 501, 1002},    {-301, Unit::physical, 2, -151, -302},
-      {800.4, Unit::logical, 2, 800, 1600},    {0.5, Unit::logical, 1, 1, 1},
-      {900, Unit::physical, 1.5, 600, 900},    {1001, Unit::physical, 1.5, 667, 1001},
-      {501, Unit::logical, 1.5, 501, 752},     {-100.4, Unit::logical, 1.5, -100, -150},
-      {-1920, Unit::physical, 1.5, -1280, -1920},
+      {800, Unit::logical, 1, 800},       {800, Unit::physical, 1, 800},      {800, Unit::logical, 2, 1600},
+      {800, Unit::physical, 2, 800},      {1001, Unit::physical, 2, 1001},    {-301, Unit::physical, 2, -301},
+      {800.4, Unit::logical, 2, 1601},    {0.5, Unit::logical, 1, 1},         {900, Unit::physical, 1.5, 900},
+      {1001, Unit::physical, 1.5, 1001},  {501, Unit::logical, 1.5, 752},     {-100.4, Unit::logical, 1.5, -151},
+      {-1920, Unit::physical, 1.5, -1920}, {1280, Unit::physical, 1.75, 1280}, {799, Unit::physical, 1.25, 799},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + (c.unit == Unit::physical ? " physical" : " logical") + " at " +
                  std::to_string(c.scale));
-    EXPECT_EQ(to_logical(c.length, c.unit, c.scale), c.logical);
-    EXPECT_EQ(to_physical(c.logical, c.scale), c.physical);
+    EXPECT_EQ(to_physical(to_logical(c.length, c.unit, c.scale), c.scale), c.physical);
   }
-  EXPECT_EQ(to_logical(Size{1920, 1081}, 2), (Size{960, 541}));
+}
+
+// Every physical length, negative ones too, comes back to itself through logical
+// pixels at the fractional scales of Windows.
+TEST(WindowUnits, PhysicalLengthsSurviveTheRoundTripThroughLogicalPixels) {
+  for (const double scale : {1.25, 1.5, 1.75, 2.25, 3.0}) {
+    int drifted = 0;
+    for (int px = -coordinate_limit; px <= coordinate_limit; ++px)
+      if (to_physical(to_logical(px, Unit::physical, scale), scale) != px) ++drifted;
+    EXPECT_EQ(drifted, 0) << "at " << scale;
+    EXPECT_EQ(to_physical(to_logical(Size{2561, 1439}, scale), scale), (Size{2561, 1439})) << "at " << scale;
+  }
 }
 
 // Positions may be negative (a monitor left of the primary); a size keeps at
 // least one logical pixel.
-TEST_F(WindowTest, SizesAndPositionsBecomeWholeLogicalPixelsAtTheWindowsScale) {
+TEST_F(WindowTest, SizesAndPositionsBecomePhysicalPixelsAtTheWindowsScale) {
   struct Case {
     const char* command;
     double scale;
@@ -157,15 +164,18 @@ TEST_F(WindowTest, SizesAndPositionsBecomeWholeLogicalPixelsAtTheWindowsScale) {
   const Case cases[] = {
       {"set_position", 1, value("logical", "x", -1280, "y", -5), "move -1280,-5"},
       {"set_position", 1, value("physical", "x", -32767, "y", 32767), "move -32767,32767"},
-      {"set_position", 2, value("physical", "x", -301, "y", -5), "move -302,-6"},
+      {"set_position", 2, value("physical", "x", -301, "y", -5), "move -301,-5"},
       {"set_position", 2, value("logical", "x", -301, "y", 0), "move -602,0"},
-      {"set_position", 1.5, value("physical", "x", -1920, "y", 100), "move -1920,101"},
-      {"set_position", 1.5, value("logical", "x", -100.4, "y", 0.4), "move -150,0"},
+      {"set_position", 1.5, value("physical", "x", -1920, "y", 100), "move -1920,100"},
+      {"set_position", 1.75, value("physical", "x", 1281, "y", -799), "move 1281,-799"},
+      {"set_position", 1.5, value("logical", "x", -100.4, "y", 0.4), "move -151,1"},
       {"set_size", 1, value("logical", "width", 1, "height", 32767), "resize 1x32767"},
-      {"set_size", 2, value("physical", "width", 1, "height", 1001), "resize 2x1002"},
+      {"set_size", 2, value("physical", "width", 1, "height", 1001), "resize 2x1001"},
       {"set_size", 3, value("physical", "width", 1, "height", 3), "resize 3x3"},  // a third of a pixel is still one
       {"set_size", 1.5, value("physical", "width", 1001, "height", 900), "resize 1001x900"},
       {"set_size", 1.5, value("logical", "width", 501, "height", 400), "resize 752x600"},
+      {"set_size", 1.75, value("physical", "width", 1280, "height", 800), "resize 1280x800"},
+      {"set_size", 1.25, value("physical", "width", 1279, "height", 799), "resize 1279x799"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.dump() + " at " + std::to_string(c.scale));
@@ -243,6 +253,50 @@ TEST_F(WindowTest, ResizingOffPinsASizeAskedForUntilTheWindowHasIt) {
   EXPECT_EQ(changes("set_resizable", {{"value", false}}), std::vector<std::string>{"limits min 640x480 max 640x480"});
 }
 
+// Resizing off at a fractional scale pins the window's own physical size, to the pixel.
+TEST_F(WindowTest, ResizingOffPinsThePhysicalSizeExactlyAtFractionalScales) {
+  for (const double scale : {1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(scale);
+    native.scale = scale;
+    native.inner = {1001, 751};
+    EXPECT_EQ(changes("set_resizable", {{"value", false}}), std::vector<std::string>{"limits min 1001x751 max 1001x751"});
+    changes("set_resizable", {{"value", true}});
+  }
+}
+
+// After a move to a monitor of another scale the limits and the pin are measured
+// anew from their logical sizes; back at a scale seen before, they are what they were.
+TEST_F(WindowTest, AScaleChangeAppliesTheLimitsAndThePinAnewFromTheirLogicalSizes) {
+  auto rescaled = [this](double scale) {
+    native.scale = scale;
+    native.calls.clear();
+    controller.rescaled();
+    return native.calls;
+  };
+  controller.set_size_constraints({320, 400, std::nullopt, 700});  // as the configuration sets them
+  EXPECT_EQ(rescaled(1.25), std::vector<std::string>{"limits min 400x500 max 40959x875"});
+  EXPECT_EQ(rescaled(1.75), std::vector<std::string>{"limits min 560x700 max 57342x1225"});
+  EXPECT_EQ(rescaled(1), std::vector<std::string>{"limits min 320x400 max 32767x700"});
+
+  // The overlay: a monitor's physical size at 1.75, pinned, carried over monitors of
+  // other scales and back.
+  native.scale = 1.75;
+  changes("set_size", value("physical", "width", 1280, "height", 800));
+  EXPECT_EQ(changes("set_resizable", {{"value", false}}), std::vector<std::string>{"limits min 1280x800 max 1280x800"});
+  struct Step {
+    double scale;
+    const char* pin;
+  };
+  const Step steps[] = {{1.25, "914x571"}, {1.5, "1097x686"}, {1.75, "1280x800"}, {1, "731x457"}, {1.75, "1280x800"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.scale);
+    const std::string pin = step.pin;
+    EXPECT_EQ(rescaled(step.scale), (std::vector<std::string>{"limits min " + pin + " max " + pin, "resize " + pin}));
+  }
+  // Resizing on again gives the constraints back at the scale of now.
+  EXPECT_EQ(changes("set_resizable", {{"value", true}}), std::vector<std::string>{"limits min 560x700 max 57342x1225"});
+}
+
 TEST_F(WindowTest, ShowGivesBackThePositionAndKeepAboveOfBeforeHide) {
   native.above = true;  // from the configuration
   EXPECT_EQ(changes("hide", Json::object()), std::vector<std::string>{"hide"});
@@ -258,6 +312,50 @@ TEST_F(WindowTest, ShowGivesBackThePositionAndKeepAboveOfBeforeHide) {
   changes("hide", Json::object());
   EXPECT_EQ(changes("show", Json::object()),
             (std::vector<std::string>{"move 10,20", "above off", "show", "move 10,20", "above off"}));
+}
+
+// The page's overlay sequence, then its page is lost: the window takes its start form
+// again (framed, resizable, the configured size and keep-above), wherever it is.
+TEST_F(WindowTest, ALostPageTakesTheWindowBackToItsStartForm) {
+  native.scale = 1.5;
+  shell::WindowConfig config;
+  config.inner_size = {420, 560};
+  config.min_size = shell::LogicalSize{320, 400};
+  config.always_on_top = false;
+  controller.set_size_constraints(configured_limits(config));
+  for (const auto& [command, args] : std::vector<std::pair<const char*, Json>>{
+           {"set_size_constraints", {{"constraints", {{"minWidth", nullptr}, {"minHeight", nullptr},
+                                                      {"maxWidth", nullptr}, {"maxHeight", nullptr}}}}},
+           {"set_size", value("physical", "width", 2560, "height", 1440)},
+           {"set_position", value("physical", "x", 0, "y", 0)},
+           {"set_decorations", {{"value", false}}},
+           {"set_resizable", {{"value", false}}},
+           {"set_always_on_top", {{"value", true}}}})
+    changes(command, args);
+  native.calls.clear();
+  controller.restore_start_form(config);
+  EXPECT_EQ(native.calls, (std::vector<std::string>{"decorated on", "limits min 2560x1440 max 2560x1440",
+                                                     "limits min 480x600 max none", "resize 630x840", "above off"}));
+  EXPECT_TRUE(controller.is_resizable());
+}
+
+// A window that cannot be see-through refuses the overlay form: the sequence's first
+// step (the monitor query) and the steps that make the overlay fail, saying why; their
+// standalone counterparts still work.
+TEST_F(WindowTest, AWindowThatCannotBeSeeThroughRefusesTheOverlayForm) {
+  EXPECT_TRUE(call("current_monitor").is_ok());
+  controller.refuse_overlay("no compositor");
+  for (const auto& [command, args] : std::vector<std::pair<const char*, Json>>{
+           {"current_monitor", Json::object()}, {"set_decorations", {{"value", false}}},
+           {"set_always_on_top", {{"value", true}}}}) {
+    native.calls.clear();
+    const auto result = call(command, args);
+    ASSERT_FALSE(result.is_ok()) << command;
+    EXPECT_EQ(result.error().message, "window `main` cannot be an overlay: no compositor") << command;
+    EXPECT_TRUE(native.calls.empty()) << command;
+  }
+  EXPECT_EQ(changes("set_decorations", {{"value", true}}), std::vector<std::string>{"decorated on"});
+  EXPECT_EQ(changes("set_always_on_top", {{"value", false}}), std::vector<std::string>{"above off"});
 }
 
 TEST_F(WindowTest, AnswersInPhysicalPixels) {

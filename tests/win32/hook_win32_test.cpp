@@ -1,6 +1,8 @@
 // The Windows mouse hook thread, driven through SendInput: presses of the extra
 // buttons reach mouse_hook_proc with the right button, are reported when watched,
-// and are passed on to the hook installed before ours.
+// and are passed on to the hook installed before ours. The thread runs at
+// time-critical priority, and installs its hook again when the cursor moves with no
+// mouse event reaching it (SetCursorPos moves it without one).
 #include "app_handle_cell.hpp"
 #include "hook/hook_button.hpp"
 #include "hook/mouse_hook_proc.hpp"
@@ -84,6 +86,7 @@ class HookThread {
     thread_.join();
   }
   void quit() { PostThreadMessageW(id_, WM_QUIT, 0, 0); }
+  DWORD id() const { return id_; }
   bool ended() const { return ended_; }
 
  private:
@@ -116,6 +119,37 @@ void send_extra_buttons(std::initializer_list<std::pair<DWORD, WORD>> actions) {
 void click(WORD which) { send_extra_buttons({{MOUSEEVENTF_XDOWN, which}, {MOUSEEVENTF_XUP, which}}); }
 
 int passed_on_total() { return passed_on[XBUTTON1] + passed_on[XBUTTON2]; }
+
+// A hook installed after ours, so called before it while ours has not been installed
+// again: at each extra-button press it notes how many events had been reported by then.
+RecordingCore* front_core = nullptr;
+std::atomic<int> reported_before_front{-1};
+
+LRESULT CALLBACK front_proc(int code, WPARAM wparam, LPARAM lparam) {
+  if (code >= 0 && wparam == WM_XBUTTONDOWN) reported_before_front = static_cast<int>(front_core->count());
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void front_loop(std::atomic<bool>& installed) {
+  HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, front_proc, nullptr, 0);
+  installed = hook != nullptr;
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+  }
+  if (hook) UnhookWindowsHookEx(hook);
+}
+
+// One watched back press with nothing reported before it: how many events the front
+// hook saw reported when the press reached it (0: it came before ours; 1: after).
+int reported_when_front_saw_a_press(RecordingCore& core) {
+  velmoor::HOOK_BUTTON.store(1);
+  core.take();
+  reported_before_front = -1;
+  const int before = passed_on_total();
+  click(XBUTTON1);
+  wait_until([&] { return passed_on_total() == before + 1 && core.count() == 1; }, 10s);
+  return reported_before_front;
+}
 
 int failures = 0;
 void check(bool ok, const char* what) {
@@ -203,6 +237,30 @@ int main() {
   check(core->take().empty(), "a negative hook code gives no event");
   velmoor::mouse_hook_proc(0, WM_XBUTTONDOWN, reinterpret_cast<LPARAM>(&record));
   check(core->take() == std::vector<int>{1}, "the same record with hook code 0 gives the event");
+
+  // Raised above the threads of a busy game, so that the procedure is not late.
+  HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, hook.id());
+  const int priority = thread ? GetThreadPriority(thread) : THREAD_PRIORITY_ERROR_RETURN;
+  if (thread) CloseHandle(thread);
+  check(priority == THREAD_PRIORITY_TIME_CRITICAL, "the hook thread runs at time-critical priority");
+  if (priority != THREAD_PRIORITY_TIME_CRITICAL) std::printf("  priority: %d\n", priority);
+
+  // A hook installed after ours is called first, until ours is installed again.
+  front_core = core.get();
+  std::atomic<bool> front_installed{false};
+  HookThread front([&] { front_loop(front_installed); });
+  wait_until([&] { return front_installed.load(); }, 10s);
+  check(reported_when_front_saw_a_press(*core) == 0, "a hook installed after ours is called before it");
+  // The cursor moving with no mouse event for longer than the watchdog's quiet time
+  // (3 s, looked at every 0.5 s), as when Windows has dropped the hook.
+  for (int step = 0; step < 50; ++step) {
+    SetCursorPos(200 + (step % 2) * 40, 300);
+    Sleep(100);
+  }
+  const int reported = reported_when_front_saw_a_press(*core);
+  check(reported == 1, "after a quiet stretch our hook was installed again, ahead of the later one");
+  check(core->take() == std::vector<int>{1}, "the hook installed again reports the watched press once");
+  front.quit();
 
   // A quit message ends the loop; the hook is removed with it.
   hook.quit();

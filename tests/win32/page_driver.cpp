@@ -4,8 +4,12 @@
 // page's bridge posts ({"cmd": ..., "args": ...}), answered on standard output as one
 // JSON line {"ok": true, "value": ...} or {"ok": false, "error": "..."}; a report on a
 // page channel comes as {"channel": id, "payload": ...}. The line "win32" answers what
-// Win32 itself says of the window instead; "quit" ends. The first line written is the
-// window's state once shown.
+// Win32 itself says of the window instead; "dpi N" sends the window WM_DPICHANGED for N
+// dots per inch, with the rectangle Windows would suggest, and answers that state (wine
+// changes no window's DPI by itself); "quit" ends. The first line written is the
+// window's state once shown. With --single-instance it first claims the program's one
+// copy as the program does: a later start of the program then brings this window forward.
+#include "win32/instance_guard.hpp"
 #include "win32/main_thread.hpp"
 #include "win32/window.hpp"
 #include "window/window_plugin.hpp"
@@ -16,10 +20,17 @@
 #include <shell/router.hpp>
 #include <shell/services.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <variant>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +39,37 @@ using shell::Json;
 void answer(const Json& line) {
   std::printf("%s\n", line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
   std::fflush(stdout);
+}
+
+// An icon the window shows: its size, and whether its mask is all zero (the alpha alone
+// decides what shows).
+Json icon_state(HWND hwnd, WPARAM which) {
+  const auto icon = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, which, 0));
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return nullptr;
+  BITMAP mask{};
+  GetObjectW(info.hbmMask, sizeof mask, &mask);
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(mask.bmWidthBytes) * mask.bmHeight);
+  const bool read = GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), bits.data()) == static_cast<LONG>(bits.size());
+  BITMAP color{};
+  if (info.hbmColor) GetObjectW(info.hbmColor, sizeof color, &color);
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  return {{"width", color.bmWidth},
+          {"height", color.bmHeight},
+          {"bitsPerPixel", color.bmBitsPixel},
+          {"clearMask", read && std::all_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b == 0; })}};
+}
+
+// WM_DPICHANGED as Windows sends it when a window goes to a monitor of `dpi`: the
+// suggested rectangle keeps the top-left and scales the outer size.
+void change_dpi(const shell::win32::Window& window, UINT dpi) {
+  RECT r{};
+  GetWindowRect(window.hwnd(), &r);
+  const double factor = static_cast<double>(dpi) / window.dpi();
+  RECT suggested{r.left, r.top, r.left + static_cast<LONG>(std::lround((r.right - r.left) * factor)),
+                 r.top + static_cast<LONG>(std::lround((r.bottom - r.top) * factor))};
+  SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 Json win32_state(const shell::win32::Window& window) {
@@ -39,14 +81,19 @@ Json win32_state(const shell::win32::Window& window) {
   const auto ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
   MINMAXINFO limits{};
   SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  // The frame at the window's own DPI, the one its limits are measured with.
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(ex), GetDpiForWindow(hwnd));
+  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(style), FALSE, static_cast<DWORD>(ex), window.dpi());
   return {{"client", {{"width", client.right}, {"height", client.bottom}}},
           {"outer", {{"x", outer.left}, {"y", outer.top}, {"width", outer.right - outer.left}, {"height", outer.bottom - outer.top}}},
           // The smallest client area the frame allows: the minimum track size less the frame.
           {"minClient", {{"width", limits.ptMinTrackSize.x - (frame.right - frame.left)},
                          {"height", limits.ptMinTrackSize.y - (frame.bottom - frame.top)}}},
-          {"dpi", GetDpiForWindow(hwnd)},
+          {"maxClient", {{"width", limits.ptMaxTrackSize.x - (frame.right - frame.left)},
+                         {"height", limits.ptMaxTrackSize.y - (frame.bottom - frame.top)}}},
+          {"dpi", window.dpi()},
+          {"smallIcon", icon_state(hwnd, ICON_SMALL)},
+          {"largeIcon", icon_state(hwnd, ICON_BIG)},
           {"topmost", (ex & WS_EX_TOPMOST) != 0},
           {"caption", (style & WS_CAPTION) == WS_CAPTION},
           {"sizingBorder", (style & WS_THICKFRAME) != 0},
@@ -58,8 +105,18 @@ Json win32_state(const shell::win32::Window& window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const shell::AppConfig config = velmoor::app_config();
+  std::unique_ptr<shell::win32::InstanceGuard> guard;
+  if (argc > 1 && std::string(argv[1]) == "--single-instance") {
+    auto claimed = shell::win32::InstanceGuard::claim(L"com.kestrava.overlay", std::chrono::seconds(10));
+    if (!claimed || !std::holds_alternative<std::unique_ptr<shell::win32::InstanceGuard>>(*claimed)) {
+      std::fprintf(stderr, "page_driver: cannot be the program's one copy: %s\n",
+                   claimed ? "another copy runs" : claimed.error().c_str());
+      return 2;
+    }
+    guard = std::move(std::get<std::unique_ptr<shell::win32::InstanceGuard>>(*claimed));
+  }
   const shell::WindowConfig& main_config = config.windows.at(0);
   const shell::PermissionSet permissions = velmoor::make_permission_set();
 
@@ -69,6 +126,9 @@ int main() {
   shell::window::Controller* rules = nullptr;
   events.resized = [&rules](shell::window::Size inner) {
     if (rules) rules->resized(inner);
+  };
+  events.rescaled = [&rules] {
+    if (rules) rules->rescaled();
   };
   shell::win32::Window window(main_config, L"com.kestrava.overlay.window", std::move(events));
   shell::window::Controller controller(window);
@@ -85,6 +145,8 @@ int main() {
                                        answer({{"channel", channel}, {"payload", std::move(payload)}});
                                      }};
 
+  if (guard)
+    guard->serve({[&controller] { controller.bring_forward(); }, [&window] { window.close(); }});
   window.present(main_config);
   answer(win32_state(window));
 
@@ -98,6 +160,9 @@ int main() {
         if (line == "quit") {
           DestroyWindow(window.hwnd());
         } else if (line == "win32") {
+          answer(win32_state(window));
+        } else if (line.starts_with("dpi ")) {
+          change_dpi(window, static_cast<UINT>(std::stoul(line.substr(4))));
           answer(win32_state(window));
         } else {
           const shell::InvokeResult result = router.handle_message(line, context);
@@ -115,5 +180,6 @@ int main() {
     DispatchMessageW(&message);
   }
   queue->close();
+  if (guard) guard->serve({});
   return 0;
 }

@@ -13,13 +13,13 @@ import wine
 class Driver:
     """page_driver.exe: one JSON line in, one JSON line out."""
 
-    def __init__(self, server):
+    def __init__(self, server, *args):
         self.reports = []
         # Its error output goes to a file, read only when it ends early: a pipe nobody
         # drains could fill and stall it.
         self.errors = tempfile.TemporaryFile()
         # Unbuffered: select() below must see every byte not yet read.
-        self.proc = server.start(os.path.join(wine.TEST_PROGRAMS, "page_driver.exe"), stdin=subprocess.PIPE,
+        self.proc = server.start(os.path.join(wine.TEST_PROGRAMS, "page_driver.exe"), *args, stdin=subprocess.PIPE,
                                  stderr=self.errors, bufsize=0)
         try:
             self.start = self._read()
@@ -78,6 +78,11 @@ class Driver:
 
     def win32(self):
         return self._send("win32")
+
+    def change_dpi(self, dpi):
+        """WM_DPICHANGED for `dpi`, as Windows sends it on a move to a monitor of that
+        scale (wine never does); gives the window's state after it."""
+        return self._send(f"dpi {dpi}")
 
     def quit(self):
         if self.proc.poll() is None:

@@ -43,3 +43,12 @@ target_include_directories(web_view_test PRIVATE ${VELMOOR_ROOT}/shell/src ${CMA
 target_link_libraries(web_view_test PRIVATE velmoor_program shell_win32)
 target_link_options(web_view_test PRIVATE -static)
 set_target_properties(web_view_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-programs)
+
+# A WebView2Loader.dll that finds a runtime but cannot make an environment: the
+# program's failures after its window appeared (test_startup.py).
+add_library(fake_loader SHARED ${_tests}/fake_loader.cpp ${_tests}/fake_loader.def)
+target_compile_options(fake_loader PRIVATE ${VELMOOR_WARNINGS})
+target_link_libraries(fake_loader PRIVATE webview2_sdk ole32 user32)
+target_link_options(fake_loader PRIVATE -static)
+set_target_properties(fake_loader PROPERTIES PREFIX "" OUTPUT_NAME WebView2Loader
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-programs/fake-loader)

@@ -21,19 +21,34 @@ DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
 
 
 class StartupWithoutWebView(wine.OnDisplay):
-    def start_and_answer(self, exe):
+    def start_and_answer(self, exe, lang=None, env=None):
         """Starts `exe`, reads its box as the user sees it, answers it with Return, and
         gives (status, standard error lines, box text)."""
-        proc = self.server.start(exe)
+        if env:
+            self.server.env.update(env)
+            self.addCleanup(lambda: [self.server.env.pop(name, None) for name in env])
+        proc = self.server.start(exe, lang=lang)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
-        box = self.display.find_window(TITLE, timeout=120)
-        text = self.server.run(os.path.join(wine.TEST_PROGRAMS, "dialog_text.exe"), TITLE)
-        self.assertEqual(text.returncode, 0, "dialog_text.exe found no box titled " + TITLE)
+        # Something is on the screen first (a prefix's first start is slow): the program's
+        # own window may come before the box, under the same title. The box is the one
+        # dialog box, and once it is up the window is gone.
+        self.display.find_window(TITLE, timeout=120)
+        text = harness.wait_until(self.box_text, timeout=120, interval=0.5, what="a box titled " + TITLE)
+        box = harness.wait_until(self.only_window, timeout=30, what="the box alone on the screen")
         self.display.activate(box)
         self.display.key("Return")
         _, err = proc.communicate(timeout=60)
         lines = [line for line in err.decode(errors="replace").splitlines() if line.strip()]
-        return proc.returncode, lines, text.stdout.decode(errors="replace")
+        return proc.returncode, lines, text
+
+    def box_text(self):
+        """The text of the box titled TITLE as dialog_text.exe reads it; None while there is none."""
+        found = self.server.run(os.path.join(wine.TEST_PROGRAMS, "dialog_text.exe"), TITLE, timeout=60)
+        return found.stdout.decode(errors="replace") if found.returncode == 0 else None
+
+    def only_window(self):
+        found = self.display.find_windows(TITLE)
+        return found[0] if len(found) == 1 else None
 
     def assert_nothing_left(self, exe_name):
         harness.wait_until(lambda: not wine.WineServer.processes(exe_name), timeout=20,
@@ -50,6 +65,37 @@ class StartupWithoutWebView(wine.OnDisplay):
         self.assertIn("Microsoft Edge WebView2 Runtime is not installed", lines[0])
         self.assertIn(DOWNLOAD_PAGE, lines[0])
         self.assert_nothing_left("velmoor-overlay.exe")
+
+    def test_a_french_system_is_told_in_french(self):
+        status, lines, box = self.start_and_answer(wine.PROGRAM, lang="fr_FR.UTF-8")
+        print("box:", box, "stderr:", lines, sep="\n")
+        self.assertEqual(status, 101)
+        self.assertIn("a besoin de Microsoft Edge WebView2 Runtime", box)
+        self.assertIn("installez-le, puis relancez Velmoor Overlay", box)
+        self.assertIn(DOWNLOAD_PAGE, box)
+        self.assertEqual(len(lines), 1, lines)  # the log line stays English, for a bug report
+
+    def test_a_runtime_that_fails_after_the_window_appeared_is_named(self):
+        # A loader that finds a runtime that then cannot make the environment, refusing at
+        # once or later through its handler: the window appeared, so the user must see why
+        # it went, in a box, besides the line on standard error.
+        folder = tempfile.mkdtemp(prefix="broken-runtime-", dir=wine.BUILD)
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        shutil.copy(wine.PROGRAM, folder)
+        shutil.copy(os.path.join(wine.TEST_PROGRAMS, "fake-loader", "WebView2Loader.dll"), folder)
+        for mode, code in (("refuse", "0x80070005"), ("later", "0x80070570")):
+            with self.subTest(mode=mode):
+                status, lines, box = self.start_and_answer(os.path.join(folder, "velmoor-overlay.exe"),
+                                                           env={"VELMOOR_FAKE_LOADER": mode})
+                print("box:", box, "stderr:", lines, sep="\n")
+                self.assertEqual(status, 101)
+                self.assertIn("has to stop", box)
+                self.assertIn("WebView2 environment (" + code + ")", box)
+                # Wine has no desktop compositor: the window says once that it stays standalone.
+                fatal = [line for line in lines if "see-through" not in line]
+                self.assertEqual(len(fatal), 1, lines)
+                self.assertIn("WebView2 environment (" + code + ")", fatal[0])
+                self.assert_nothing_left("velmoor-overlay.exe")
 
     def test_missing_loader_asks_for_a_reinstall(self):
         lone = tempfile.mkdtemp(prefix="lone-exe-", dir=wine.BUILD)

@@ -35,6 +35,7 @@ NO_LIMITS = {"constraints": {"minWidth": None, "minHeight": None, "maxWidth": No
 class WindowTestCase(wine.OnDisplay):
     width, height = WIDTH, HEIGHT
     scale_dpi = None  # LogPixels for the prefix, None for the default 96
+    x_origin = 0  # X's x for Win32's x = 0: a monitor left of the primary moves it right
 
     def setUp(self):
         super().setUp()
@@ -82,7 +83,7 @@ class WindowTestCase(wine.OnDisplay):
         state = self.driver.win32()
         outer, client = state["outer"], state["client"]
         border = (outer["width"] - client["width"]) // 2
-        corner = (outer["x"] + border, outer["y"] + outer["height"] - client["height"] - border)
+        corner = (self.x_origin + outer["x"] + border, outer["y"] + outer["height"] - client["height"] - border)
         harness.wait_until(lambda: self.x_box()[:2] == corner, timeout=10,
                            what=f"the X window's client at {corner}, not at {self.x_box()}")
 
@@ -113,6 +114,10 @@ class ConfiguredWindow(WindowTestCase):
             self.assertTrue(start[flag], flag)
         self.assertFalse(start["popup"])
         self.assertEqual(start["title"], TITLE)
+        # The configuration's image (page_driver.exe carries no icon group) at the
+        # system's two icon sizes, its alpha alone deciding what shows.
+        self.assertEqual(start["smallIcon"], {"width": 16, "height": 16, "bitsPerPixel": 32, "clearMask": True})
+        self.assertEqual(start["largeIcon"], {"width": 32, "height": 32, "bitsPerPixel": 32, "clearMask": True})
 
         info = self.x_geometry()
         self.assertEqual((info["width"], info["height"]), (420, 560))
@@ -236,6 +241,42 @@ class ScaledWindow(WindowTestCase):
         self.settled_client(WIDTH, HEIGHT)
         self.enter_standalone()
         self.settled_client(630, 840)
+
+    def test_physical_sizes_and_positions_come_back_to_the_pixel(self):
+        # 151 and 751 are no whole number of logical pixels at 1.5.
+        self.assertIsNone(self.driver.call("window.set_position", **at(201, 151)))
+        outer = self.driver.win32()["outer"]
+        self.assertEqual((outer["x"], outer["y"]), (201, 151))
+        self.placed_by_x()
+        self.assertIsNone(self.driver.call("window.set_size", **physical(1001, 751)))
+        self.settled_client(1001, 751)
+        self.assertEqual(self.driver.call("window.inner_size"), {"width": 1001, "height": 751})
+
+    def test_a_new_scale_measures_the_limits_and_the_pinned_size_anew(self):
+        # Wine moves no window to another DPI: the driver sends WM_DPICHANGED as Windows
+        # does, which tests our handling of it, not the system's.
+        # The overlay's pinned size (popup: no frame, so Win32's client is exact) follows
+        # each scale and comes back to the monitor's pixel.
+        self.placed_by_x()
+        self.enter_overlay()
+        self.settled_client(WIDTH, HEIGHT)
+        for dpi, size in ((120, (1067, 667)), (96, (853, 533)), (144, (WIDTH, HEIGHT))):
+            with self.subTest(dpi=dpi):
+                state = self.driver.change_dpi(dpi)
+                pin = {"width": size[0], "height": size[1]}
+                self.assertEqual((state["minClient"], state["maxClient"]), (pin, pin))
+                self.settled_client(*size)
+
+        # The standalone form's minimum and the icons, at each scale.
+        self.enter_standalone()
+        self.settled_client(630, 840)
+        self.assertIsNone(self.driver.call("window.set_size_constraints",
+                                           constraints={"minWidth": 320, "minHeight": 400}))
+        for dpi, minimum, icons in ((96, (320, 400), (16, 32)), (144, (480, 600), (24, 48))):
+            with self.subTest(dpi=dpi):
+                state = self.driver.change_dpi(dpi)
+                self.assertEqual((state["dpi"], state["minClient"]), (dpi, {"width": minimum[0], "height": minimum[1]}))
+                self.assertEqual((state["smallIcon"]["width"], state["largeIcon"]["width"]), icons)
 
 
 if __name__ == "__main__":

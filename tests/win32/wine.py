@@ -93,9 +93,12 @@ class OnDisplay(unittest.TestCase):
 
     def setUp(self):
         os.makedirs(harness.ARTIFACTS, exist_ok=True)  # the display's logs go there
-        self.display = harness.VirtualDisplay(self.width, self.height, log_dir=harness.ARTIFACTS)
+        self.display = self.make_display()
         self.display.start()
         self.addCleanup(self.display.stop)
         self.server = WineServer(self.display.name)
         self.server.__enter__()
         self.addCleanup(self.server.__exit__)
+
+    def make_display(self):
+        return harness.VirtualDisplay(self.width, self.height, log_dir=harness.ARTIFACTS)

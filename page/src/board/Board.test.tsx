@@ -6,6 +6,7 @@ import { TRIGGER_STORAGE_KEY } from "../trigger/toggleTrigger";
 import { BoardView } from "./Board";
 import { BoardContext, createBoardModel, type BoardModel } from "./boardModel";
 import { CASTER_COLOR } from "./colors";
+import { OVERLAY_UNAVAILABLE_TEXT } from "./StatusBar";
 // Loaded up front so that the view's on-demand imports of them settle at once.
 import "../../../shell/js/event";
 import "../../../shell/js/global-shortcut";
@@ -648,6 +649,23 @@ describe("in the host", () => {
     fireEvent.click(b.button("Calibrer la taille des cases"));
     await settle();
     expect(b.model.calibrating()).toBe(true);
+    expect(b.status()!.textContent).toBe(" Clic droit sur une cellule = lanceur · clic gauche = cible. ");
+  });
+
+  it("says once the host refuses the overlay form, and keeps the standalone window", async () => {
+    fake = installFakeBridge({
+      ...handlers(),
+      "window.current_monitor": () => {
+        throw new Error("window `main` cannot be an overlay: the desktop compositor refuses");
+      },
+    });
+    const b = mount();
+    expect(b.q("[data-overlay-unavailable]")).toBeNull();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    await settle();
+    expect(fake.commands()).not.toContain("window.set_size");
+    expect(b.model.calibrating()).toBe(true);
+    expect(b.q("[data-overlay-unavailable]")!.textContent).toBe(OVERLAY_UNAVAILABLE_TEXT);
     expect(b.status()!.textContent).toBe(" Clic droit sur une cellule = lanceur · clic gauche = cible. ");
   });
 

@@ -10,6 +10,8 @@ interface StatusMessage {
 }
 
 export const COVERING_REFUSED_TEXT = "Cases trop petites : recommence la calibration avec une case plus grande.";
+export const OVERLAY_UNAVAILABLE_TEXT =
+  "Superposition impossible : la fenêtre ne peut pas être transparente sur ce système, elle reste une fenêtre normale.";
 
 export function statusMessage(m: BoardModel): StatusMessage | undefined {
   const prefix = m.mode() === "aim" ? "Cliquer en jeu sur" : "Le sort atterrira sur";
@@ -46,6 +48,11 @@ export function StatusBar() {
       <Show when={m.calibrationRefused() || m.coveringTooLarge()}>
         <div data-refusal="" class="text-red-400">
           {COVERING_REFUSED_TEXT}
+        </div>
+      </Show>
+      <Show when={m.overlayUnavailable()}>
+        <div data-overlay-unavailable="" class="text-amber-400">
+          {OVERLAY_UNAVAILABLE_TEXT}
         </div>
       </Show>
       <Show when={message()}>

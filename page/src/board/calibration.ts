@@ -24,6 +24,9 @@ function ignoreFailure(p: Promise<unknown>): void {
   p.catch(() => {});
 }
 
+/** What the host answers when its window cannot be see-through and refuses the overlay form. */
+const OVERLAY_REFUSED = "cannot be an overlay";
+
 export function createCalibration(boardContainer: Accessor<HTMLElement | undefined>, containerSize: Accessor<Size>) {
   const [calibration, setCalibration] = createSignal<Calibration | undefined>(undefined);
   const [phase, setPhase] = createSignal<CalibrationPhase>(OFF);
@@ -32,6 +35,9 @@ export function createCalibration(boardContainer: Accessor<HTMLElement | undefin
     const p = phase();
     return p.step === "eastTip" ? p.west : undefined;
   });
+  // The host refused the overlay form (no see-through window here): said once it is known,
+  // for the rest of the run. Other failures of the sequence change nothing.
+  const [overlayUnavailable, setOverlayUnavailable] = createSignal(false);
   const calibrationRefused = createMemo(() => {
     const p = phase();
     return p.step === "westTip" && p.refused;
@@ -62,7 +68,9 @@ export function createCalibration(boardContainer: Accessor<HTMLElement | undefin
   /** A calibration in force stays until a new one replaces it. */
   function startCalibration(): void {
     setPhase(AWAITING_WEST_TIP);
-    ignoreFailure(enterOverlayMode());
+    enterOverlayMode().catch((e: unknown) => {
+      if (e instanceof Error && e.message.includes(OVERLAY_REFUSED)) setOverlayUnavailable(true);
+    });
   }
 
   function cancelCalibration(): void {
@@ -83,6 +91,7 @@ export function createCalibration(boardContainer: Accessor<HTMLElement | undefin
     calibrating,
     westTip,
     calibrationRefused,
+    overlayUnavailable,
     onCalibrationClick,
     startCalibration,
     cancelCalibration,

@@ -25,7 +25,8 @@ std::optional<window::Monitor> monitor_of(GdkMonitor* monitor) {
 }  // namespace
 
 int NativeWindow::logical(int physical) const {
-  // The shared rules hand over whole logical pixels times the scale: exact.
+  // GTK counts whole logical pixels: a physical length that is not a multiple of the
+  // (whole) scale, e.g. 1001 at 2, rounds here, halves away from zero.
   return static_cast<int>(std::lround(static_cast<double>(physical) / scale()));
 }
 

@@ -176,6 +176,9 @@ class Win32Application final : public App {
     events.focused = [h] {
       if (h->view) h->view->focus();
     };
+    events.rescaled = [h] {
+      if (h->controller) h->controller->rescaled();
+    };
     events.destroyed = [this, h] {
       h->view.reset();
       on_window_gone();

@@ -7,7 +7,6 @@
 #include <dwmapi.h>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -72,7 +71,11 @@ const wchar_t* cursor_named(std::string_view name) {
 }  // namespace
 
 Window::Window(const WindowConfig& config, const std::wstring& class_name, Events events)
-    : label_(config.label), events_(std::move(events)), decorated_(config.decorations), resizable_(config.resizable) {
+    : label_(config.label),
+      events_(std::move(events)),
+      icons_(config.icon),
+      decorated_(config.decorations),
+      resizable_(config.resizable) {
   register_class(class_name, &Window::procedure, config.transparent);
   const DWORD ex = (config.always_on_top ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW;
   // Created at a placeholder size: the scale is only known once the window is on a monitor.
@@ -82,9 +85,9 @@ Window::Window(const WindowConfig& config, const std::wstring& class_name, Event
   if (!hwnd) throw std::runtime_error("cannot create window `" + config.label + "` (error " +
                                       std::to_string(GetLastError()) + ")");
   if (config.transparent) opaque_because_ = let_desktop_show_through(hwnd_);
-  if (config.icon) set_icon(*config.icon);
 
-  resize(window::to_physical(window::Size{config.inner_size.width, config.inner_size.height}, scale_factor()));
+  const window::LogicalSize inner{static_cast<double>(config.inner_size.width), static_cast<double>(config.inner_size.height)};
+  resize(window::to_physical(inner, scale_factor()));
 }
 
 Window::~Window() {
@@ -92,18 +95,12 @@ Window::~Window() {
     events_ = {};  // the owner is going: tell it nothing more
     DestroyWindow(hwnd_);
   }
-  if (icon_) DestroyIcon(icon_);
 }
 
 void Window::present(const WindowConfig& config) {
   if (!config.visible) return;
   ShowWindow(hwnd_, config.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (config.focused) focus();
-}
-
-UINT Window::dpi() const {
-  const UINT dpi = hwnd_ ? GetDpiForWindow(hwnd_) : 0;
-  return dpi ? dpi : 96;
 }
 
 // ---- styles
@@ -137,40 +134,14 @@ void Window::restyle() {
 
 bool Window::pinned() const { return limits_.min && limits_.max && *limits_.min == *limits_.max; }
 
-void Window::set_icon(const Icon& icon) {
-  const std::size_t bytes = static_cast<std::size_t>(icon.width) * icon.height * 4;
-  if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != bytes) return;
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = icon.width;
-  header.bV5Height = -icon.height;  // rows top to bottom
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (!color) return;
-  auto* out = static_cast<std::uint8_t*>(bits);
-  for (std::size_t i = 0; i < bytes; i += 4) {  // RGBA to BGRA
-    out[i] = icon.rgba[i + 2];
-    out[i + 1] = icon.rgba[i + 1];
-    out[i + 2] = icon.rgba[i];
-    out[i + 3] = icon.rgba[i + 3];
+void Window::show_icons() {
+  try {
+    icons_.apply(hwnd_, dpi_);
+  } catch (const std::exception& e) {
+    const std::string line = "window `" + label_ + "`: " + e.what() + "; its icon stays as it was\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
   }
-  HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, nullptr);
-  ICONINFO info{TRUE, 0, 0, mask, color};
-  icon_ = CreateIconIndirect(&info);
-  DeleteObject(mask);
-  DeleteObject(color);
-  if (!icon_) return;
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
 }
 
 // ---- monitors
@@ -315,6 +286,7 @@ LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
   if (message == WM_NCCREATE) {
     auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
+    if (const UINT dpi = GetDpiForWindow(hwnd)) self->dpi_ = dpi;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -343,10 +315,19 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     }
+    case WM_CREATE:
+      show_icons();
+      return 0;
     case WM_DPICHANGED: {
-      // Per-monitor awareness: take the size the system suggests for the new scale.
+      // Per-monitor awareness: the frame, the limits and the icons follow the new scale,
+      // then the window takes the place the system suggests; a pinned size is the
+      // rules' own, already set at the new scale, and stays.
+      if (const UINT dpi = LOWORD(wparam)) dpi_ = dpi;
+      if (events_.rescaled) events_.rescaled();
+      show_icons();
       const RECT* r = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE | (pinned() ? SWP_NOSIZE : 0));
       return 0;
     }
     case WM_SIZE:

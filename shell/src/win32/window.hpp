@@ -2,6 +2,7 @@
 // A top-level window made from its configuration: the Win32 side of the page's
 // window operations (window::NativeWindow), in physical pixels throughout.
 #include "../window/native_window.hpp"
+#include "window_icons.hpp"
 
 #include <shell/config.hpp>
 
@@ -20,10 +21,14 @@ class Window final : public window::NativeWindow {
     std::function<void(window::Size inner)> resized;  // the client area has a new size
     std::function<void()> focused;                    // the window got the keyboard focus
     std::function<void()> destroyed;                  // closed by the user, the system or close()
+    // The window's DPI has changed (it went to a monitor of another scale): the rules'
+    // limits and pinned size must be applied again at the new scale. Called before the
+    // window takes the rectangle the system suggests, which is measured against them.
+    std::function<void()> rescaled;
   };
 
-  // Creates the window hidden, at the configured inner size for the monitor it lands on;
-  // its size limits are the controller's to set. `class_name` names its window class
+  // Creates the window hidden, at the configured inner size for the monitor it lands on,
+  // with its icons at that monitor's DPI; its size limits are the controller's to set. `class_name` names its window class
   // (e.g. the application identifier). Throws std::runtime_error when the system
   // refuses the window.
   Window(const WindowConfig& config, const std::wstring& class_name, Events events);
@@ -37,7 +42,9 @@ class Window final : public window::NativeWindow {
   const std::optional<std::string>& opaque_because() const { return opaque_because_; }
   const std::string& label() const { return label_; }
   bool alive() const { return hwnd_ != nullptr; }
-  UINT dpi() const;
+  // The DPI of the monitor the window is on: what it was created at, then what the last
+  // WM_DPICHANGED gave (which, by the message's contract, is what the system says).
+  UINT dpi() const { return dpi_; }
 
   // window::NativeWindow
   std::optional<window::Monitor> current_monitor() const override;
@@ -84,12 +91,13 @@ class Window final : public window::NativeWindow {
   // Gives the window the styles of its flags, keeping its client size and top-left corner.
   void restyle();
   bool pinned() const;  // min == max: the page turned resizing off
-  void set_icon(const Icon& icon);
+  void show_icons();     // the icons at the current DPI; a failure is reported, not thrown
 
   std::string label_;
   Events events_;
   HWND hwnd_ = nullptr;
-  HICON icon_ = nullptr;
+  UINT dpi_ = 96;
+  WindowIcons icons_;  // outlives the window: the destructor's body destroys the window first
   HCURSOR cursor_ = nullptr;
   bool decorated_ = true;
   bool resizable_ = true;

@@ -6,13 +6,13 @@
 // answers) lives once, in window_controller.hpp, on top of this interface.
 //
 // Units: every pixel value here is in physical pixels (device pixels). A backend
-// whose toolkit counts logical pixels converts with its own scale factor; the
-// shared rules only hand it sizes they have already rounded to whole logical pixels.
+// whose toolkit counts logical pixels converts with its own scale factor.
 // No call here names a toolkit type. All calls happen on the main thread.
 //
 // A backend makes one window::Controller per window over its NativeWindow, and
 // calls Controller::resized each time the window system gives the window a new
-// inner size (e.g. a configure event or WM_SIZE).
+// inner size (e.g. a configure event or WM_SIZE), and Controller::rescaled when the
+// window's scale factor changes (e.g. WM_DPICHANGED).
 #include <optional>
 #include <string>
 #include <string_view>

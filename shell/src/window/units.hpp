@@ -1,6 +1,8 @@
 #pragma once
 // Logical and physical pixels. The page gives sizes and positions in either unit;
-// the shared rules keep whole logical pixels; a backend takes physical ones.
+// the shared rules keep logical lengths exact, unrounded, so that a length given in
+// physical pixels comes back to the same physical pixel at the same scale however
+// fractional the scale (1.25, 1.5, 1.75); a backend takes whole physical pixels.
 #include "native_window.hpp"
 
 namespace shell::window {
@@ -10,17 +12,22 @@ enum class Unit { physical, logical };
 // Sizes and positions beyond this are not X11 window coordinates.
 inline constexpr int coordinate_limit = 32767;
 
-// A length the page gave in `unit`, as whole logical pixels: a physical length is
-// divided by the scale factor first. Halves round away from zero.
-int to_logical(double length, Unit unit, double scale);
+// A size in logical pixels, exact: a physical size divided by the scale factor.
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+  friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
+};
 
-// Whole logical pixels as physical ones, rounded the same way. Exact for the whole
-// scale factors of GTK; a fractional scale (1.25, 1.5) may round.
-int to_physical(int logical, double scale);
-Size to_physical(Size logical, double scale);
-Point to_physical(Point logical, double scale);
+// A length the page gave in `unit`, in logical pixels: a physical length is divided by
+// the scale factor, a logical one is taken as it is.
+double to_logical(double length, Unit unit, double scale);
+
+// Logical pixels as whole physical ones; halves round away from zero.
+int to_physical(double logical, double scale);
+Size to_physical(LogicalSize logical, double scale);
 
 // A backend's physical size in logical pixels.
-Size to_logical(Size physical, double scale);
+LogicalSize to_logical(Size physical, double scale);
 
 }  // namespace shell::window

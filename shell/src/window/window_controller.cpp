@@ -1,7 +1,5 @@
 #include "window_controller.hpp"
 
-#include "units.hpp"
-
 namespace shell::window {
 
 SizeConstraints configured_limits(const WindowConfig& config) {
@@ -28,7 +26,7 @@ void Controller::set_resizable(bool resizable) {
 
 bool Controller::is_resizable() const { return !pinned_ && native_.is_resizable(); }
 
-void Controller::set_size(Size inner) {
+void Controller::set_size(LogicalSize inner) {
   requested_ = inner;
   if (pinned_) {
     // Resizing is off: move the pin, or the limits would hold the old size.
@@ -74,13 +72,19 @@ void Controller::restore_start_form(const WindowConfig& config) {
   native_.set_decorated(config.decorations);
   set_size_constraints(configured_limits(config));
   set_resizable(config.resizable);
-  set_size(Size{config.inner_size.width, config.inner_size.height});
+  set_size(LogicalSize{static_cast<double>(config.inner_size.width), static_cast<double>(config.inner_size.height)});
   set_always_on_top(config.always_on_top);
 }
 
 void Controller::resized(Size inner) {
   // A size the window system has granted ends the pending request.
   if (requested_ && to_physical(*requested_, native_.scale_factor()) == inner) requested_.reset();
+}
+
+void Controller::rescaled() {
+  apply_limits();
+  // A window system may not hold a popup window to its limits: the pin is a size too.
+  if (pinned_) native_.resize(to_physical(pin_, native_.scale_factor()));
 }
 
 void Controller::apply_limits() {
@@ -92,9 +96,11 @@ void Controller::apply_limits() {
     const auto& c = constraints_;
     // A limit on one side only leaves the other side free.
     if (c.min_width || c.min_height)
-      limits.min = to_physical(Size{c.min_width.value_or(1), c.min_height.value_or(1)}, scale);
+      limits.min = to_physical(LogicalSize{static_cast<double>(c.min_width.value_or(1)),
+                                           static_cast<double>(c.min_height.value_or(1))}, scale);
     if (c.max_width || c.max_height)
-      limits.max = to_physical(Size{c.max_width.value_or(coordinate_limit), c.max_height.value_or(coordinate_limit)}, scale);
+      limits.max = to_physical(LogicalSize{static_cast<double>(c.max_width.value_or(coordinate_limit)),
+                                           static_cast<double>(c.max_height.value_or(coordinate_limit))}, scale);
   }
   native_.set_size_limits(limits);
 }

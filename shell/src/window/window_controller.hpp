@@ -4,6 +4,7 @@
 // size asked for until the window has it, and the position and keep-above given
 // back when a hidden window is shown. The toolkit's part is the NativeWindow.
 #include "native_window.hpp"
+#include "units.hpp"
 
 #include <shell/config.hpp>
 
@@ -36,7 +37,7 @@ class Controller {
   void set_resizable(bool resizable);
   bool is_resizable() const;
   // Logical pixels; moves the pin while resizing is off.
-  void set_size(Size inner);
+  void set_size(LogicalSize inner);
   void set_always_on_top(bool above);
   // Hiding a hidden window or showing a visible one does nothing.
   void hide();
@@ -58,6 +59,10 @@ class Controller {
   // From the backend: the window system has given the window this inner size
   // (physical pixels).
   void resized(Size inner);
+  // From the backend: the window's scale factor has changed (it went to a monitor of
+  // another DPI). The limits, and the pinned size while resizing is off, are applied
+  // anew from their logical sizes at the new scale.
+  void rescaled();
 
  private:
   void apply_limits();
@@ -65,8 +70,8 @@ class Controller {
   NativeWindow& native_;
   SizeConstraints constraints_;
   bool pinned_ = false;                    // resizing off: min = max = pin_
-  Size pin_;                               // logical
-  std::optional<Size> requested_;          // logical; the last size asked for, until the window has it
+  LogicalSize pin_;
+  std::optional<LogicalSize> requested_;   // the last size asked for, until the window has it
   std::optional<Point> saved_position_;    // physical; the frame's top-left before hiding
   std::optional<bool> keep_above_;         // as last set, or as it was when hidden
   std::optional<std::string> overlay_refusal_;

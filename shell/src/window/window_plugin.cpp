@@ -83,7 +83,7 @@ InvokeResult set_size_constraints(const Call& c) {
     auto v = k.optional<double>(name);
     if (!v) return std::nullopt;
     if (*v < 0 || *v > coordinate_limit) k.fail(name, "expected a size from 0 to 32767 logical pixels");
-    return to_logical(*v, Unit::logical, 1);
+    return static_cast<int>(std::lround(*v));
   };
   c.window.set_size_constraints({limit("minWidth"), limit("minHeight"), limit("maxWidth"), limit("maxHeight")});
   return ok();
@@ -102,9 +102,9 @@ InvokeResult set_size(const Call& c) {
   auto dimension = [&](std::string_view name) {
     const double px = v.get<double>(name);
     if (px < 1 || px > coordinate_limit) v.fail(name, "expected a size from 1 to 32767 pixels");
-    return std::max(1, to_logical(px, unit, factor));
+    return std::max(1.0, to_logical(px, unit, factor));  // at least one logical pixel
   };
-  const int width = dimension("width");
+  const double width = dimension("width");
   c.window.set_size({width, dimension("height")});
   return ok();
 }
@@ -118,8 +118,8 @@ InvokeResult set_position(const Call& c) {
     if (std::abs(px) > coordinate_limit) v.fail(name, "expected a coordinate from -32767 to 32767 pixels");
     return to_logical(px, unit, factor);
   };
-  const int x = coordinate("x");
-  c.native.move(to_physical(Point{x, coordinate("y")}, factor));
+  const int x = to_physical(coordinate("x"), factor);
+  c.native.move({x, to_physical(coordinate("y"), factor)});
   return ok();
 }
 

@@ -4,6 +4,7 @@
 #include "hook_button.hpp"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace velmoor {
 
@@ -14,6 +15,8 @@ std::uint8_t pressed_side_button(const MSLLHOOKSTRUCT& record) noexcept {
 }
 
 namespace {
+
+thread_local HookActivity* activity = nullptr;  // see HookActivity
 
 void report_press(std::uint8_t button) noexcept {
   const shell::AppHandle* app = APP_HANDLE.get();
@@ -27,7 +30,15 @@ void report_press(std::uint8_t button) noexcept {
 
 }  // namespace
 
+HookActivity::HookActivity(HookWatchdog::Clock::time_point start) : last_event_(start) {
+  if (activity != nullptr) throw std::logic_error("this thread already notes the mouse hook's activity");
+  activity = this;
+}
+
+HookActivity::~HookActivity() { activity = nullptr; }
+
 LRESULT CALLBACK mouse_hook_proc(int code, WPARAM wparam, LPARAM lparam) noexcept {
+  if (activity != nullptr) activity->last_event_ = HookWatchdog::Clock::now();
   if (code >= 0 && wparam == WM_XBUTTONDOWN) {
     const auto pressed = pressed_side_button(*reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam));
     const auto watched = HOOK_BUTTON.load(std::memory_order_relaxed);

@@ -1,7 +1,8 @@
 #pragma once
 // The body of the detached thread that watches the desktop's mouse for side-button
-// presses. Ends silently when the watch cannot be set up; otherwise runs until the
-// process ends.
+// presses. Ends when the watch cannot be set up (on Windows, saying why on standard
+// error); otherwise runs until the process ends. On Windows it also installs the hook
+// again when the system has dropped it.
 #include <string>
 
 namespace velmoor {

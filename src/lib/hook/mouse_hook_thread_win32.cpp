@@ -1,19 +1,43 @@
-// Windows: a low-level mouse hook served by this thread's message loop.
+// Windows: a low-level mouse hook served by this thread's message loop, watched by a
+// timer on the same thread and installed again when Windows has dropped it.
 #include "mouse_hook_thread.hpp"
 
+#include "hook_watchdog.hpp"
 #include "mouse_hook_proc.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
 
 namespace velmoor {
 
 namespace {
 
-// An installed hook, removed when this goes (a failed removal is ignored).
+using namespace std::chrono_literals;
+
+// How often the watchdog looks, how long the cursor must move with no event before the
+// hook is installed again, and the longest that wait grows to. Windows drops a hook
+// after a timeout of at most a second or so: a few seconds of silence while the mouse
+// moves is no chance.
+constexpr auto look_every = 500ms;
+constexpr auto quiet = 3s;
+constexpr auto longest_quiet = 60s;
+
+void report(const char* what) {
+  std::fprintf(stderr, "mouse hook: %s (error %lu)\n", what, GetLastError());
+  std::fflush(stderr);
+}
+
+// An installed hook, removed when this goes.
 class InstalledHook {
  public:
-  explicit InstalledHook(HHOOK hook) : hook_(hook) {}
+  InstalledHook() : hook_(SetWindowsHookExW(WH_MOUSE_LL, mouse_hook_proc, nullptr, 0)) {
+    if (hook_ == nullptr) report("cannot install the low-level mouse hook; side-button presses go unseen");
+  }
   InstalledHook(const InstalledHook&) = delete;
   InstalledHook& operator=(const InstalledHook&) = delete;
   ~InstalledHook() {
+    // Fails when Windows has removed the hook already: nothing left to remove.
     if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
   }
   explicit operator bool() const { return hook_ != nullptr; }
@@ -22,14 +46,54 @@ class InstalledHook {
   HHOOK hook_;
 };
 
+// A timer that posts WM_TIMER to this thread's queue, killed when this goes.
+class ThreadTimer {
+ public:
+  explicit ThreadTimer(std::chrono::milliseconds every)
+      : id_(SetTimer(nullptr, 0, static_cast<UINT>(every.count()), nullptr)) {
+    if (id_ == 0) report("cannot start the hook's watchdog timer; a dropped hook is not installed again");
+  }
+  ThreadTimer(const ThreadTimer&) = delete;
+  ThreadTimer& operator=(const ThreadTimer&) = delete;
+  ~ThreadTimer() {
+    if (id_ != 0) KillTimer(nullptr, id_);
+  }
+  UINT_PTR id() const { return id_; }
+
+ private:
+  UINT_PTR id_;
+};
+
+std::optional<HookWatchdog::Cursor> cursor() {
+  POINT p{};
+  if (!GetCursorPos(&p)) return std::nullopt;  // e.g. the secure desktop is showing
+  return HookWatchdog::Cursor{p.x, p.y};
+}
+
 }  // namespace
 
 void mouse_hook_thread(std::string /*display*/) {
-  const InstalledHook hook(SetWindowsHookExW(WH_MOUSE_LL, mouse_hook_proc, nullptr, 0));
-  if (!hook) return;  // the error is discarded and installing is not retried
-  // Windows calls mouse_hook_proc on this thread while it waits here.
+  // Windows calls the procedure on this thread, and drops the hook when a call takes
+  // longer than its timeout: waiting behind a game's busy threads of the same or a
+  // higher priority is what makes a call late. Time-critical runs it ahead of them; the
+  // thread waits for messages all the time but for a few microseconds per mouse event,
+  // so it takes nothing from them.
+  if (!SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL))
+    report("cannot raise the hook thread's priority");
+  const HookActivity activity(HookWatchdog::Clock::now());
+  std::optional<InstalledHook> hook(std::in_place);
+  if (!*hook) return;
+  HookWatchdog watchdog(quiet, longest_quiet);
+  const ThreadTimer timer(look_every);
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) != 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message != WM_TIMER || message.hwnd != nullptr || message.wParam != timer.id()) continue;
+    const auto at = cursor();
+    if (!at || !watchdog.reinstall_due(HookWatchdog::Clock::now(), activity.last_event(), *at)) continue;
+    std::fputs("mouse hook: no mouse event while the cursor moved; installing the hook again\n", stderr);
+    std::fflush(stderr);
+    hook.reset();  // first: two hooks of ours would report each press twice
+    hook.emplace();
   }
 }
 
