@@ -18,10 +18,10 @@ PACKAGES=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # Windows cross build and its tests
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-  # the Windows installer, and reading back the executable's resources
-  nsis icoutils
+  # the Windows installer, reading back the executable's resources, and code signing
+  nsis icoutils osslsigncode
   # Windows set-up (Debian's brotli sources) and the Debian package with its checks
-  dpkg-dev lintian
+  dpkg-dev lintian desktop-file-utils
   # fuzzing
   clang libclang-rt-14-dev
 )

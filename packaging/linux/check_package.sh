@@ -52,6 +52,16 @@ for f in usr/bin/velmoor-overlay \
          usr/share/man/man1/velmoor-overlay.1.gz; do
   [ -f "$tmp/root/$f" ] || fail "the package lacks /$f"
 done
+# The desktop entry as menus read it: desktop-file-validate reports nothing at all
+# (its hints name entries that a menu shows twice, or in no place a user looks).
+entry=$tmp/root/usr/share/applications/com.kestrava.overlay.desktop
+if ! command -v desktop-file-validate >/dev/null; then
+  fail "desktop-file-validate is missing: install desktop-file-utils (scripts/install-deps.sh)"
+elif [ -f "$entry" ]; then
+  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate reports on the desktop entry: $report"
+  fi
+fi
 exe=$tmp/root/usr/bin/velmoor-overlay
 [ -x "$exe" ] || fail "/usr/bin/velmoor-overlay is not executable"
 if readelf -S "$exe" | grep -q '\.debug_info'; then fail "/usr/bin/velmoor-overlay is not stripped"; fi

@@ -8,6 +8,13 @@ target_compile_definitions(dialog_text PRIVATE ${VELMOOR_WIN32_DEFINES})
 target_link_options(dialog_text PRIVATE -static -municode)
 set_target_properties(dialog_text PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-programs)
 
+# A running copy of the program that will not close, for the installer's tests.
+add_executable(instance_holder ${_tests}/instance_holder.cpp)
+target_compile_options(instance_holder PRIVATE ${VELMOOR_WARNINGS})
+target_compile_definitions(instance_holder PRIVATE ${VELMOOR_WIN32_DEFINES})
+target_link_options(instance_holder PRIVATE -static -municode)
+set_target_properties(instance_holder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-programs)
+
 # The window `main` of the configuration and the global shortcuts, driven through the
 # router without a web view.
 add_executable(page_driver ${_tests}/page_driver.cpp)

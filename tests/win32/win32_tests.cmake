@@ -71,20 +71,28 @@ add_test(NAME win32_shortcut
   COMMAND ${_needs_sdk} /usr/bin/python3 -m unittest -v test_shortcut
   WORKING_DIRECTORY ${_win32})
 
+# Signing with a throw-away certificate: the Windows build configured to sign, built and
+# verified, then configured back (so it holds the prefix lock as well as the build).
+add_test(NAME win32_signing
+  COMMAND ${_needs_sdk} /usr/bin/python3 -m unittest -v test_signing
+  WORKING_DIRECTORY ${_win32})
+
 # The web view glue against our double of the runtime (no WebView2 Runtime under wine).
 add_test(NAME win32_web_view
   COMMAND ${_needs_sdk} ${_win32}/run_program.sh ${VELMOOR_WINDOWS_BUILD} test-programs/web_view_test.exe)
 
-set(_program_tests win32_executable win32_startup win32_installer win32_window win32_monitors win32_one_copy
-    win32_shortcut win32_web_view)
+set(_program_tests win32_executable win32_startup win32_installer win32_signing win32_window win32_monitors
+    win32_one_copy win32_shortcut win32_web_view)
 set_tests_properties(${_program_tests} PROPERTIES FIXTURES_REQUIRED win32_program)
 set_tests_properties(win32_program_build win32_executable PROPERTIES LABELS "win32;packaging")
 set_tests_properties(win32_program_build ${_program_tests} PROPERTIES SKIP_RETURN_CODE 77)
-# One wine prefix for the program's tests: they take turns.
-set_tests_properties(win32_installer PROPERTIES LABELS "win32;packaging")
+# One wine prefix for the program's tests: they take turns. The signing test builds the
+# program again, so the test reading the executable takes its turn too.
+set_tests_properties(win32_installer win32_signing PROPERTIES LABELS "win32;packaging")
 set_tests_properties(win32_startup win32_window win32_monitors win32_one_copy win32_shortcut win32_web_view PROPERTIES
   LABELS win32)
-set_tests_properties(win32_startup win32_installer win32_window win32_monitors win32_one_copy win32_shortcut win32_web_view
-  PROPERTIES
+set_tests_properties(win32_executable PROPERTIES RESOURCE_LOCK win32_program_prefix)
+set_tests_properties(win32_startup win32_installer win32_signing win32_window win32_monitors win32_one_copy
+  win32_shortcut win32_web_view PROPERTIES
   TIMEOUT 900 RESOURCE_LOCK win32_program_prefix
   ENVIRONMENT "VELMOOR_WINDOWS_BUILD=${VELMOOR_WINDOWS_BUILD};VELMOOR_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")

@@ -80,6 +80,11 @@ def user_folder(*parts):
     return os.path.join(PREFIX, "drive_c", "users", user, *parts)
 
 
+def drive_c(name):
+    """A folder `name` at the root of the prefix's drive C: (its Windows path, its path here)."""
+    return "C:\\" + name, os.path.join(PREFIX, "drive_c", name)
+
+
 class OnDisplay(unittest.TestCase):
     """A test on a private X display of its own (Xvfb and openbox), with a wine server
     for it kept up for the test's life."""

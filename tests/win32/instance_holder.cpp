@@ -1,0 +1,75 @@
+// instance_holder.exe SECONDS: a running copy of the program that will not close. It
+// holds the program's instance mutex and owns a hidden window of its instance class, as
+// the program does, but ignores WM_CLOSE, and ends after SECONDS. Prints "holding" once
+// both exist, and "asked to close" for each WM_CLOSE. For the installer's tests.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+constexpr wchar_t kInstance[] = L"com.kestrava.overlay.instance";
+constexpr wchar_t kMutex[] = L"Local\\com.kestrava.overlay.instance";
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+struct WindowDestroyer {
+  void operator()(HWND window) const { DestroyWindow(window); }
+};
+using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+      std::printf("asked to close\n");
+      std::fflush(stdout);
+      return 0;
+    case WM_TIMER:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const long seconds = argc == 2 ? std::wcstol(argv[1], nullptr, 10) : 0;
+  if (seconds <= 0) {
+    std::fprintf(stderr, "usage: instance_holder.exe SECONDS\n");
+    return 2;
+  }
+  const Handle mutex{CreateMutexW(nullptr, TRUE, kMutex)};
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    std::fprintf(stderr, "instance_holder: the instance mutex is taken or cannot be made (error %lu)\n",
+                 GetLastError());
+    return 1;
+  }
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = kInstance;
+  if (!RegisterClassW(&window_class)) {
+    std::fprintf(stderr, "instance_holder: RegisterClassW failed (error %lu)\n", GetLastError());
+    return 1;
+  }
+  const Window window{CreateWindowExW(0, kInstance, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                      window_class.hInstance, nullptr)};
+  if (!window) {
+    std::fprintf(stderr, "instance_holder: CreateWindowExW failed (error %lu)\n", GetLastError());
+    return 1;
+  }
+  SetTimer(window.get(), 1, static_cast<UINT>(seconds * 1000), nullptr);
+  std::printf("holding\n");
+  std::fflush(stdout);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
