@@ -1,6 +1,5 @@
 // The page's one view: the board scene under the control bar and the status bar.
 import { onCleanup, onMount } from "solid-js";
-import { registerTrigger, unregisterTrigger } from "../trigger/registration";
 import { BoardContext, createBoardModel, useBoard } from "./boardModel";
 import { BoardScene } from "./BoardScene";
 import { ControlBar } from "./ControlBar";
@@ -25,14 +24,14 @@ export function BoardView() {
     m.measureContainer();
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(() => m.measureContainer()) : undefined;
     observer?.observe(boardContainer);
-    registerTrigger(m.currentTrigger()).catch(() => {});
+    void m.activateTrigger();
     const onResize = () => m.measureContainer();
     window.addEventListener("keydown", m.onCaptureKeyDown);
     window.addEventListener("mousedown", m.onCaptureMouseDown);
     window.addEventListener("resize", onResize);
     onCleanup(() => {
       observer?.disconnect();
-      unregisterTrigger(m.currentTrigger()).catch(() => {});
+      void m.deactivateTrigger().catch(() => {});
       window.removeEventListener("keydown", m.onCaptureKeyDown);
       window.removeEventListener("mousedown", m.onCaptureMouseDown);
       window.removeEventListener("resize", onResize);

@@ -140,7 +140,10 @@ export function ControlBar() {
             <button
               type="button"
               data-trigger-button=""
+              data-inactive={m.triggerActive() ? undefined : ""}
               class="rounded bg-zinc-700 px-2 py-0.5 font-mono hover:bg-zinc-600"
+              classList={{ "line-through": !m.triggerActive() }}
+              title={m.triggerActive() ? undefined : "Raccourci inactif"}
               onClick={() => m.startTriggerCapture()}
             >
               {m.currentTriggerLabel()}

@@ -55,6 +55,13 @@ export function StatusBar() {
           {OVERLAY_UNAVAILABLE_TEXT}
         </div>
       </Show>
+      <Show when={m.triggerNotice()}>
+        {(notice) => (
+          <div data-trigger-notice="" classList={{ "text-amber-400": m.triggerActive(), "text-red-400": !m.triggerActive() }}>
+            {notice()}
+          </div>
+        )}
+      </Show>
       <Show when={message()}>
         {(msg) => (
           <div data-status="" class={msg().class}>
