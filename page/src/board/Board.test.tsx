@@ -953,3 +953,136 @@ describe("a trigger that fails", () => {
     expect(b.q("[data-trigger-notice]")!.textContent).toBe(NONE("Alt+J", BACK_LABEL));
   });
 });
+
+describe("the board from the keyboard", () => {
+  const board = (b: ReturnType<typeof mount>) => b.q("svg")!;
+  const press = (b: ReturnType<typeof mount>, key: string, flags: KeyboardEventInit = {}) => {
+    const e = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...flags });
+    board(b).dispatchEvent(e);
+    return e;
+  };
+  const focusName = (b: ReturnType<typeof mount>) => b.q("#board-focus-cell")?.getAttribute("aria-label");
+
+  it("is one named tab stop, between the control bar and the status bar", () => {
+    const b = mount();
+    const stops = [...b.root.querySelectorAll("[tabindex], button, input")].filter(
+      (el) => el.closest("main") !== null,
+    );
+    expect(stops).toEqual([board(b)]);
+    expect(board(b).getAttribute("tabindex")).toBe("0");
+    expect(board(b).getAttribute("aria-label")).toBe("Plateau");
+    expect([...b.root.querySelectorAll("header, main, footer")].map((el) => el.tagName)).toEqual([
+      "HEADER",
+      "MAIN",
+      "FOOTER",
+    ]);
+    expect(b.q("#board-summary")!.textContent).toBe("Aucune case marquée.");
+  });
+
+  it("places the caster, chooses a cell and previews the result from the focus cell", () => {
+    const b = mount();
+    fireEvent.focus(board(b));
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(focusName(b)).toBe("Case 7, 20");
+    expect(board(b).getAttribute("aria-activedescendant")).toBe("board-focus-cell");
+
+    expect(press(b, "Enter", { shiftKey: true }).defaultPrevented).toBe(true);
+    expect(b.model.caster()).toEqual({ row: 20, col: 7 });
+    expect(focusName(b)).toBe("Case 7, 20 : lanceur");
+
+    press(b, "ArrowRight");
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.hoveredCell()).toEqual({ row: 20, col: 8 });
+    expect(b.q("[data-layer=hover-result]")).not.toBeNull(); // the preview follows the focus cell
+    expect(b.model.chosenCell()).toBeUndefined();
+
+    expect(press(b, " ").defaultPrevented).toBe(true);
+    expect(b.model.chosenCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.resultCell()).toEqual({ row: 19, col: 7 });
+    expect(focusName(b)).toBe("Case 8, 20 : cible visée");
+    expect(b.q("#board-summary")!.textContent).toBe(
+      "Lanceur : case 7, 20. Cible visée : case 8, 20. Résultat : case 7, 19.",
+    );
+
+    press(b, "ArrowUp");
+    press(b, "ArrowLeft");
+    expect(focusName(b)).toBe("Case 7, 19 : résultat");
+    press(b, "ContextMenu");
+    expect(b.model.caster()).toEqual({ row: 19, col: 7 });
+    press(b, "ArrowDown");
+    press(b, "Enter");
+    expect(b.model.chosenCell()).toEqual({ row: 20, col: 7 });
+
+    fireEvent.blur(board(b));
+    expect(b.q("[data-layer=focus]")).toBeNull();
+    expect(b.model.hoveredCell()).toBeUndefined();
+    expect(board(b).hasAttribute("aria-activedescendant")).toBe(false);
+  });
+
+  it.each([
+    [{ row: 0, col: 0 }, "ArrowUp", { row: 0, col: 0 }],
+    [{ row: 0, col: 0 }, "ArrowLeft", { row: 0, col: 0 }],
+    [{ row: 0, col: 0 }, "ArrowRight", { row: 0, col: 1 }],
+    [{ row: 0, col: 0 }, "ArrowDown", { row: 1, col: 0 }],
+    [{ row: 39, col: 13 }, "ArrowDown", { row: 39, col: 13 }],
+    [{ row: 39, col: 13 }, "ArrowRight", { row: 39, col: 13 }],
+    [{ row: 39, col: 13 }, "ArrowUp", { row: 38, col: 13 }],
+    [{ row: 39, col: 0 }, "ArrowDown", { row: 39, col: 0 }],
+    [{ row: 0, col: 13 }, "ArrowRight", { row: 0, col: 13 }],
+  ])("from %j, %s moves the focus to %j on the standalone board", (start, key, end) => {
+    const b = mount();
+    fireEvent.click(b.cell(start.row, start.col));
+    fireEvent.focus(board(b)); // the focus starts on the chosen cell
+    press(b, key);
+    expect(b.model.focusCell()).toEqual(end);
+  });
+
+  it("keeps the focus on the screen over a calibrated grid", () => {
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    b.clickRect(470, 300);
+    b.clickRect(530, 300);
+    fireEvent.focus(board(b));
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 }); // at the calibrated cell
+    expect(b.q("[data-layer=focus] polygon")!.getAttribute("points")).toBe("500,285 530,300 500,315 470,300");
+    for (let i = 0; i < 30; i++) press(b, "ArrowUp"); // up and right, 30 px right each
+    expect(b.model.focusCell()).toEqual({ row: 4, col: 7 }); // centre at x 980, the last on the screen
+    for (let i = 0; i < 40; i++) press(b, "ArrowLeft"); // up and left
+    expect(b.model.focusCell()).toEqual({ row: 4, col: 3 }); // centre at y 0, on the edge
+    press(b, "Enter");
+    expect(b.model.chosenCell()).toEqual({ row: 4, col: 3 });
+  });
+
+  it("leaves keys to a trigger capture and chords with Ctrl, Alt or Meta alone", () => {
+    const b = mount();
+    fireEvent.focus(board(b));
+    fireEvent.click(b.triggerButton()!);
+    press(b, "Enter");
+    press(b, "ArrowRight");
+    expect(b.model.chosenCell()).toBeUndefined();
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.q("[data-capture-prompt]")).not.toBeNull(); // a key without modifier: capture goes on
+    press(b, "Escape");
+    expect(b.q("[data-capture-prompt]")).toBeNull();
+
+    for (const flags of [{ ctrlKey: true }, { altKey: true }, { metaKey: true }]) {
+      expect(press(b, "ArrowRight", flags).defaultPrevented).toBe(false);
+      expect(press(b, "Enter", flags).defaultPrevented).toBe(false);
+    }
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.model.chosenCell()).toBeUndefined();
+  });
+
+  it("draws no focus cell for a click, until a key is pressed", () => {
+    const b = mount();
+    fireEvent.pointerDown(b.cell(5, 5));
+    fireEvent.focus(board(b));
+    fireEvent.click(b.cell(5, 5));
+    expect(b.q("[data-layer=focus]")).toBeNull();
+    press(b, "ArrowDown"); // shows the focus where it starts, without moving it
+    expect(b.model.focusCell()).toEqual({ row: 5, col: 5 });
+    expect(b.q("[data-layer=focus]")).not.toBeNull();
+    press(b, "ArrowDown");
+    expect(b.model.focusCell()).toEqual({ row: 6, col: 5 });
+  });
+});

@@ -1,4 +1,5 @@
-// The page's one view: the board scene under the control bar and the status bar.
+// The page's one view: the control bar, the board scene under it, and the status bar,
+// in reading order; the bars lie above the board.
 import { onCleanup, onMount } from "solid-js";
 import { BoardContext, createBoardModel, useBoard } from "./boardModel";
 import { BoardScene } from "./BoardScene";
@@ -44,15 +45,15 @@ export function BoardView() {
       class="relative h-full w-full overflow-hidden text-zinc-100"
       classList={{ "bg-zinc-900": !m.overlayLook() }}
     >
-      <div
+      <ControlBar />
+      <main
         ref={m.setBoardContainer}
         data-board-container=""
         class="absolute inset-0 overflow-hidden"
         classList={{ "rounded border border-zinc-800 bg-zinc-950": !m.overlayLook() }}
       >
         <BoardScene />
-      </div>
-      <ControlBar />
+      </main>
       <StatusBar />
     </div>
   );
