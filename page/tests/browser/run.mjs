@@ -380,6 +380,36 @@ const tests = {
     assert.deepEqual(errors, []);
   },
 
+  async "a chord the host refuses at start reads inactive, and the page stays accessible"(ctx, url) {
+    const page = await ctx.newPage();
+    await page.setViewportSize({ width: 420, height: 560 });
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.addInitScript(() => {
+      window.__shellBridge = {
+        async invoke(cmd) {
+          if (cmd === "global_shortcut.register") throw new Error("the key chord is already taken by another program");
+          return null;
+        },
+        registerCallback: () => 1,
+        unregisterCallback: () => {},
+        runCallback: () => {},
+      };
+    });
+    await page.goto(url);
+    await page.waitForSelector("[data-trigger-notice]");
+    assert.equal(
+      await text(page, "[data-trigger-notice]"),
+      "Raccourci Ctrl+Maj+H inactif : clique sur le bouton du raccourci pour en choisir un autre.",
+    );
+    assert.equal(await text(page, "[data-trigger-button]"), "Ctrl+Maj+H");
+    assert.equal(await attr(page, "[data-trigger-button]", "data-inactive"), "");
+    assert.equal(await page.locator("[data-trigger-button]").evaluate((b) => getComputedStyle(b).textDecorationLine), "line-through");
+    assertAccessible(await accessibilityViolations(page), "with the trigger inactive");
+    await shot(page, "trigger-inactive");
+    assert.deepEqual(errors, []);
+  },
+
   async "the donation button opens a new browsing context with noopener"(ctx, url) {
     const { page, errors } = await openPage(ctx, url);
     await page.evaluate(() => {
