@@ -1073,8 +1073,11 @@ describe("the board from the keyboard", () => {
     expect(b.model.chosenCell()).toBeUndefined();
   });
 
-  it("draws no focus cell for a click, until a key is pressed", () => {
+  it("draws no focus cell for a click, until a key is pressed, and goes on from the cell clicked", () => {
     const b = mount();
+    fireEvent.focus(board(b));
+    press(b, "ArrowDown"); // the keyboard leaves the focus at 21, 7
+    fireEvent.blur(board(b));
     fireEvent.pointerDown(b.cell(5, 5));
     fireEvent.focus(board(b));
     fireEvent.click(b.cell(5, 5));
@@ -1084,5 +1087,10 @@ describe("the board from the keyboard", () => {
     expect(b.q("[data-layer=focus]")).not.toBeNull();
     press(b, "ArrowDown");
     expect(b.model.focusCell()).toEqual({ row: 6, col: 5 });
+
+    fireEvent.pointerDown(b.q("[data-bar=control]")!);
+    fireEvent.blur(board(b));
+    fireEvent.focus(board(b)); // the window activated again after a click
+    expect(b.q("[data-layer=focus]")).toBeNull();
   });
 });

@@ -27,12 +27,16 @@ export function BoardView() {
     observer?.observe(boardContainer);
     void m.activateTrigger();
     const onResize = () => m.measureContainer();
+    window.addEventListener("keydown", m.onPageInput, true);
+    window.addEventListener("pointerdown", m.onPageInput, true);
     window.addEventListener("keydown", m.onCaptureKeyDown);
     window.addEventListener("mousedown", m.onCaptureMouseDown);
     window.addEventListener("resize", onResize);
     onCleanup(() => {
       observer?.disconnect();
       void m.deactivateTrigger().catch(() => {});
+      window.removeEventListener("keydown", m.onPageInput, true);
+      window.removeEventListener("pointerdown", m.onPageInput, true);
       window.removeEventListener("keydown", m.onCaptureKeyDown);
       window.removeEventListener("mousedown", m.onCaptureMouseDown);
       window.removeEventListener("resize", onResize);

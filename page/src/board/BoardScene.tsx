@@ -158,11 +158,15 @@ export function BoardScene() {
       return;
     }
     const cell = cellOfTarget(e.target);
-    if (cell) m.onCellClick(cell);
+    if (!cell) return;
+    m.onCellClick(cell);
+    m.onCellPointed(cell);
   };
   const onContextMenu = (e: MouseEvent) => {
     const cell = cellOfTarget(e.target);
-    if (cell) m.onCellContextMenu(cell, e);
+    if (!cell) return;
+    m.onCellContextMenu(cell, e);
+    m.onCellPointed(cell);
   };
   const onPointerOver = (e: PointerEvent) => {
     const cell = cellOfTarget(e.target);
@@ -194,7 +198,6 @@ export function BoardScene() {
         onFocus={() => m.onBoardFocus()}
         onBlur={() => m.onBoardBlur()}
         onKeyDown={(e) => m.onBoardKeyDown(e)}
-        onPointerDown={() => m.onBoardPointerDown()}
         onClick={onClick}
         onContextMenu={onContextMenu}
         onPointerOver={onPointerOver}

@@ -50,7 +50,9 @@ export function createCellFocus(
   const [focusCell, setFocusCell] = createSignal<RowCol | undefined>(undefined, { equals: equalCell });
   /** The focus cell is drawn while the board has the focus and the keyboard, not a click, gave it. */
   const [focusShown, setFocusShown] = createSignal(false);
-  let pointerPressed = false;
+  /** Whether the page's last input was the pointer: then a focus of the board (a click,
+   * the window activated again) shows no focus cell, as a browser shows no focus ring. */
+  let pointerLast = false;
 
   /**
    * The drawn cells form one block of rows and columns, listed row by row: the first
@@ -94,13 +96,18 @@ export function createCellFocus(
     if (cell) selection.onCellEnter(cell);
   }
 
-  function onBoardPointerDown(): void {
-    pointerPressed = true;
+  /** A cell clicked is where the keyboard goes on from. */
+  function onCellPointed(cell: RowCol): void {
+    setFocusCell(cell);
+  }
+
+  /** Listener for every key-down and pointer-down on the page window, before the page's own. */
+  function onPageInput(e: Event): void {
+    pointerLast = e.type === "pointerdown";
   }
 
   function onBoardFocus(): void {
-    if (!pointerPressed) showFocus();
-    pointerPressed = false;
+    if (!pointerLast) showFocus();
   }
 
   function onBoardBlur(): void {
@@ -162,7 +169,8 @@ export function createCellFocus(
     focusCentre,
     focusCellName,
     boardSummary,
-    onBoardPointerDown,
+    onCellPointed,
+    onPageInput,
     onBoardFocus,
     onBoardBlur,
     onBoardKeyDown,

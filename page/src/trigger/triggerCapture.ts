@@ -13,7 +13,9 @@ export function switchNotice(
   if (!("failure" in outcome)) return undefined;
   const wanted = triggerLabel(newTrigger);
   const kept = triggerLabel(oldTrigger);
-  if (outcome.active === newTrigger) return `Raccourci ${wanted} actif, mais non enregistré : ${kept} reviendra au prochain démarrage.`;
+  if (outcome.active === newTrigger) {
+    return `Raccourci ${wanted} actif, mais non enregistré : ${kept} reviendra au prochain démarrage.`;
+  }
   if (outcome.active === oldTrigger) return `Raccourci ${wanted} refusé : ${kept} reste actif.`;
   return `Raccourci ${wanted} refusé et ${kept} impossible à rétablir : aucun raccourci actif.`;
 }
