@@ -4,10 +4,13 @@ a captured chord that survives a restart, the donation link's default handler,
 and calls the permission set refuses. The page is driven through WebDriver, the
 window is read as the desktop sees it (xwininfo, xprop, xdotool)."""
 import os
+import subprocess
 import time
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 import harness
 from harness import TITLE, wait_until
@@ -42,6 +45,15 @@ class BridgeTestCase(harness.HostTestCase):
         session.wait_for_page()
         self.wid = self.display.find_window(TITLE)
         return session
+
+    def hold_chord(self, keysym, *modifiers):
+        """Another X client grabs the chord on the root window until the test ends."""
+        holder = subprocess.Popen([os.environ["VELMOOR_HOLD_CHORD"], keysym, *modifiers], env=self.display.env(),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.stdin.close)
+        self.assertEqual(holder.stdout.readline().strip(), "held", "the other client holds the chord")
 
     def wait_registered(self, session, chord):
         wait_until(lambda: session.invoke("global_shortcut.is_registered", {"shortcut": chord}) == {"ok": True},
@@ -186,6 +198,54 @@ class ToggleChord(BridgeTestCase):
                          "Ctrl+Alt+K")
         self.display.key("ctrl+alt+k")
         wait_until(lambda: not self.viewable(), 20, what="hidden by the kept chord after a restart")
+
+
+    def test_a_chord_held_by_another_program_is_refused_and_the_old_one_stays(self):
+        session = self.start()
+        self.wait_registered(session, DEFAULT_CHORD)
+        self.hold_chord("k", "ctrl", "alt")
+        session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]").click()
+        wait_until(lambda: session.driver.find_elements(By.CSS_SELECTOR, "[data-capture-prompt]"), what="capture")
+        # Through WebDriver: the other client's grab takes the chord from the X keyboard.
+        ActionChains(session.driver).key_down(Keys.CONTROL).key_down(Keys.ALT).send_keys("k") \
+            .key_up(Keys.ALT).key_up(Keys.CONTROL).perform()
+        notice = wait_until(lambda: session.driver.find_elements(By.CSS_SELECTOR, "[data-trigger-notice]"), 20,
+                            what="the refusal said")[0]
+        self.assertEqual(notice.text.strip(), "Raccourci Ctrl+Alt+K refusé : Ctrl+Maj+H reste actif.")
+        button = session.driver.find_element(By.CSS_SELECTOR, "[data-trigger-button]")
+        self.assertEqual(button.text.strip(), "Ctrl+Maj+H")
+        self.assertIsNone(button.get_attribute("data-inactive"))
+        self.assertEqual(session.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}), {"ok": True})
+        self.assertEqual(session.invoke("global_shortcut.is_registered", {"shortcut": "CommandOrControl+Alt+K"}),
+                         {"ok": False})
+
+        self.display.key("ctrl+shift+h")
+        wait_until(lambda: not self.viewable(), 20, what="hidden by the old chord")
+        self.display.key("ctrl+shift+h")
+        wait_until(self.viewable, 20, what="shown by the old chord")
+
+
+class BoardKeys(BridgeTestCase):
+    def test_the_board_plays_from_the_keyboard_in_the_window(self):
+        session = self.start()
+        self.display.activate(self.wid)
+        wait_until(self.focused, 20, what="the window focused")
+        on_board = "return document.activeElement && document.activeElement.tagName === 'svg'"
+        for _ in range(30):
+            if session.script(on_board):
+                break
+            self.display.key("Tab")
+        self.assertTrue(session.script(on_board), "Tab reaches the board")
+        self.assertEqual(session.script("return document.activeElement.getAttribute('aria-label')"), "Plateau")
+        self.display.key("shift+Return")
+        self.display.key("Right")
+        self.display.key("space")
+        fill = "return document.querySelector(`polygon[data-cell='${arguments[0]}']`).getAttribute('fill')"
+        wait_until(lambda: session.script(fill, "20,8") == "#38bdf8", 20, what="the chosen cell from the keyboard")
+        self.assertEqual(session.script(fill, "20,7"), "#a855f7", "the caster from the keyboard")
+        self.assertEqual(session.script(fill, "19,7"), "#f59e0b", "the result")
+        self.assertEqual(session.script("return document.getElementById('board-focus-cell').getAttribute('aria-label')"),
+                         "Case 8, 20 : cible visée")
 
 
 class PageCalls(BridgeTestCase):

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, settle, type FakeBridge } from "../testing/fakeBridge";
-import { TRIGGER_STORAGE_KEY } from "../trigger/toggleTrigger";
+import { TRIGGER_STORAGE_KEY, type ToggleTrigger } from "../trigger/toggleTrigger";
 import { BoardView } from "./Board";
 import { BoardContext, createBoardModel, type BoardModel } from "./boardModel";
 import { CASTER_COLOR } from "./colors";
@@ -774,24 +774,323 @@ describe("trigger capture", () => {
     expect(b.triggerButton()!.textContent).toBe("Bouton latéral avant (souris)");
   });
 
-  it("keeps the old trigger when the switch fails", async () => {
-    fake = installFakeBridge({
-      "global_shortcut.register": () => {
-        throw new Error("taken");
-      },
-      "global_shortcut.unregister": () => null,
-    });
-    const b = mount();
-    fireEvent.click(b.triggerButton()!);
-    keyDown({ key: "j", altKey: true });
-    await settle();
-    expect(b.triggerButton()!.textContent).toBe("Ctrl+Maj+H");
-    expect(b.model.currentTrigger()).toEqual({ kind: "keyboard", accelerator: "CommandOrControl+Shift+H" });
-  });
-
   it("shows a stored trigger, even an empty accelerator", () => {
     localStorage.setItem(TRIGGER_STORAGE_KEY, '{"kind":"keyboard","accelerator":""}');
     const b = mount();
     expect(b.triggerButton()!.textContent).toBe("");
+  });
+});
+
+describe("a trigger that fails", () => {
+  /** The host's side of the trigger: what it holds registered, and the steps it refuses. */
+  type Refusals = { register?: readonly string[]; hook?: readonly number[]; listen?: boolean };
+  function triggerHost(refusals: Refusals = {}) {
+    const host = { shortcuts: new Set<string>(), hookButton: 0, listeners: new Set<number>(), refuse: refusals };
+    let nextListener = 1;
+    const refused = (what: string) => {
+      throw new Error(`${what} refused`);
+    };
+    fake = installFakeBridge({
+      "global_shortcut.register": ({ shortcuts }) => {
+        const chord = (shortcuts as string[])[0];
+        if (host.refuse.register?.includes(chord)) refused(chord);
+        host.shortcuts.add(chord);
+      },
+      "global_shortcut.unregister": ({ shortcuts }) => {
+        if (!host.shortcuts.delete((shortcuts as string[])[0])) refused("unregistering");
+      },
+      set_mouse_hook_button: ({ button }) => {
+        if (host.refuse.hook?.includes(button as number)) refused(`button ${String(button)}`);
+        host.hookButton = button as number;
+      },
+      "event.listen": () => {
+        if (host.refuse.listen) refused("listening");
+        host.listeners.add(nextListener);
+        return nextListener++;
+      },
+      "event.unlisten": ({ eventId }) => void host.listeners.delete(eventId as number),
+    });
+    return host;
+  }
+
+  const DEFAULT = "CommandOrControl+Shift+H";
+  const BACK = '{"kind":"mouse","button":1}';
+  const KEPT = (wanted: string, kept: string) => `Raccourci ${wanted} refusé : ${kept} reste actif.`;
+  const NONE = (wanted: string, kept: string) =>
+    `Raccourci ${wanted} refusé et ${kept} impossible à rétablir : aucun raccourci actif.`;
+  const BACK_LABEL = "Bouton latéral arrière (souris)";
+  const FORWARD_LABEL = "Bouton latéral avant (souris)";
+
+  interface FailureCase {
+    name: string;
+    stored?: string;
+    refuse: Refusals;
+    unsaved?: true;
+    next: ToggleTrigger;
+    host: { shortcuts: string[]; hookButton: number; listeners: number };
+    shown: string;
+    active: boolean;
+    notice: string;
+  }
+  it.each<FailureCase>([
+    {
+      name: "the new chord refused: the old one is registered again",
+      refuse: { register: ["Alt+J"] },
+      next: { kind: "keyboard", accelerator: "Alt+J" },
+      host: { shortcuts: [DEFAULT], hookButton: 0, listeners: 0 },
+      shown: "Ctrl+Maj+H",
+      active: true,
+      notice: KEPT("Alt+J", "Ctrl+Maj+H"),
+    },
+    {
+      name: "the new chord refused, and the old one too: none is active",
+      refuse: { register: ["Alt+J", DEFAULT] },
+      next: { kind: "keyboard", accelerator: "Alt+J" },
+      host: { shortcuts: [], hookButton: 0, listeners: 0 },
+      shown: "Ctrl+Maj+H",
+      active: false,
+      notice: NONE("Alt+J", "Ctrl+Maj+H"),
+    },
+    {
+      name: "an old side button that cannot be let go: it stays watched",
+      stored: BACK,
+      refuse: { hook: [0] },
+      next: { kind: "keyboard", accelerator: "Alt+J" },
+      host: { shortcuts: [], hookButton: 1, listeners: 1 },
+      shown: BACK_LABEL,
+      active: true,
+      notice: KEPT("Alt+J", BACK_LABEL),
+    },
+    {
+      name: "a new side button the hook refuses: the hook is told the old one again",
+      stored: BACK,
+      refuse: { hook: [2] },
+      next: { kind: "mouse", button: 2 },
+      host: { shortcuts: [], hookButton: 1, listeners: 1 },
+      shown: BACK_LABEL,
+      active: true,
+      notice: KEPT(FORWARD_LABEL, BACK_LABEL),
+    },
+    {
+      name: "a new side button whose event cannot be listened to: the hook lets it go",
+      refuse: { listen: true },
+      next: { kind: "mouse", button: 2 },
+      host: { shortcuts: [DEFAULT], hookButton: 0, listeners: 0 },
+      shown: "Ctrl+Maj+H",
+      active: true,
+      notice: KEPT(FORWARD_LABEL, "Ctrl+Maj+H"),
+    },
+    {
+      name: "a side button refused after a side button: none is active",
+      stored: BACK,
+      refuse: { hook: [1, 2], listen: true },
+      next: { kind: "mouse", button: 2 },
+      host: { shortcuts: [], hookButton: 0, listeners: 0 },
+      shown: BACK_LABEL,
+      active: false,
+      notice: NONE(FORWARD_LABEL, BACK_LABEL),
+    },
+    {
+      name: "the new trigger not saved: the old one is registered again",
+      refuse: {},
+      unsaved: true,
+      next: { kind: "keyboard", accelerator: "Alt+J" },
+      host: { shortcuts: [DEFAULT], hookButton: 0, listeners: 0 },
+      shown: "Ctrl+Maj+H",
+      active: true,
+      notice: KEPT("Alt+J", "Ctrl+Maj+H"),
+    },
+  ])("$name", async (c) => {
+    if (c.stored) localStorage.setItem(TRIGGER_STORAGE_KEY, c.stored);
+    const host = triggerHost();
+    const b = mount();
+    await settle();
+    expect(b.model.triggerActive()).toBe(true);
+    host.refuse = c.refuse; // taken by another program from now on
+    if (c.unsaved) {
+      vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+        throw new DOMException("full", "QuotaExceededError");
+      });
+    }
+    await b.model.applyTrigger(c.next);
+    await settle();
+    expect({ shortcuts: [...host.shortcuts], hookButton: host.hookButton, listeners: host.listeners.size }).toEqual(
+      c.host,
+    );
+    expect(b.triggerButton()!.textContent).toBe(c.shown);
+    expect(b.triggerButton()!.hasAttribute("data-inactive")).toBe(!c.active);
+    expect(b.q("[data-trigger-notice]")!.textContent).toBe(c.notice);
+    expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBe(c.stored ?? null);
+  });
+
+  it("shows a chord refused at start as inactive until a capture succeeds", async () => {
+    localStorage.setItem(TRIGGER_STORAGE_KEY, '{"kind":"keyboard","accelerator":"CommandOrControl+Alt+K"}');
+    const host = triggerHost({ register: ["CommandOrControl+Alt+K"] });
+    const b = mount();
+    await settle();
+    expect(b.triggerButton()!.textContent).toBe("Ctrl+Alt+K");
+    expect(b.triggerButton()!.hasAttribute("data-inactive")).toBe(true);
+    expect(b.q("[data-trigger-notice]")!.textContent).toBe(
+      "Raccourci Ctrl+Alt+K inactif : clique sur le bouton du raccourci pour en choisir un autre.",
+    );
+
+    await b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+J" });
+    expect([...host.shortcuts]).toEqual(["Alt+J"]);
+    expect(b.triggerButton()!.textContent).toBe("Alt+J");
+    expect(b.triggerButton()!.hasAttribute("data-inactive")).toBe(false);
+    expect(b.q("[data-trigger-notice]")).toBeNull();
+  });
+
+  it("keeps an inactive side button inactive when it cannot be let go either", async () => {
+    localStorage.setItem(TRIGGER_STORAGE_KEY, BACK);
+    const host = triggerHost({ hook: [0, 1] });
+    const b = mount();
+    await settle();
+    expect(b.model.triggerActive()).toBe(false);
+    await b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+J" });
+    expect(host.shortcuts.size + host.listeners.size).toBe(0);
+    expect(b.triggerButton()!.hasAttribute("data-inactive")).toBe(true);
+    expect(b.q("[data-trigger-notice]")!.textContent).toBe(NONE("Alt+J", BACK_LABEL));
+  });
+});
+
+describe("the board from the keyboard", () => {
+  const board = (b: ReturnType<typeof mount>) => b.q("svg")!;
+  const press = (b: ReturnType<typeof mount>, key: string, flags: KeyboardEventInit = {}) => {
+    const e = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...flags });
+    board(b).dispatchEvent(e);
+    return e;
+  };
+  const focusName = (b: ReturnType<typeof mount>) => b.q("#board-focus-cell")?.getAttribute("aria-label");
+
+  it("is one named tab stop, between the control bar and the status bar", () => {
+    const b = mount();
+    const stops = [...b.root.querySelectorAll("[tabindex], button, input")].filter(
+      (el) => el.closest("main") !== null,
+    );
+    expect(stops).toEqual([board(b)]);
+    expect(board(b).getAttribute("tabindex")).toBe("0");
+    expect(board(b).getAttribute("aria-label")).toBe("Plateau");
+    expect([...b.root.querySelectorAll("header, main, footer")].map((el) => el.tagName)).toEqual([
+      "HEADER",
+      "MAIN",
+      "FOOTER",
+    ]);
+    expect(b.q("#board-summary")!.textContent).toBe("Aucune case marquée.");
+  });
+
+  it("places the caster, chooses a cell and previews the result from the focus cell", () => {
+    const b = mount();
+    fireEvent.focus(board(b));
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(focusName(b)).toBe("Case 7, 20");
+    expect(board(b).getAttribute("aria-activedescendant")).toBe("board-focus-cell");
+
+    expect(press(b, "Enter", { shiftKey: true }).defaultPrevented).toBe(true);
+    expect(b.model.caster()).toEqual({ row: 20, col: 7 });
+    expect(focusName(b)).toBe("Case 7, 20 : lanceur");
+
+    press(b, "ArrowRight");
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.hoveredCell()).toEqual({ row: 20, col: 8 });
+    expect(b.q("[data-layer=hover-result]")).not.toBeNull(); // the preview follows the focus cell
+    expect(b.model.chosenCell()).toBeUndefined();
+
+    expect(press(b, " ").defaultPrevented).toBe(true);
+    expect(b.model.chosenCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.resultCell()).toEqual({ row: 19, col: 7 });
+    expect(focusName(b)).toBe("Case 8, 20 : cible visée");
+    expect(b.q("#board-summary")!.textContent).toBe(
+      "Lanceur : case 7, 20. Cible visée : case 8, 20. Résultat : case 7, 19.",
+    );
+
+    press(b, "ArrowUp");
+    press(b, "ArrowLeft");
+    expect(focusName(b)).toBe("Case 7, 19 : résultat");
+    press(b, "ContextMenu");
+    expect(b.model.caster()).toEqual({ row: 19, col: 7 });
+    press(b, "ArrowDown");
+    press(b, "Enter");
+    expect(b.model.chosenCell()).toEqual({ row: 20, col: 7 });
+
+    fireEvent.blur(board(b));
+    expect(b.q("[data-layer=focus]")).toBeNull();
+    expect(b.model.hoveredCell()).toBeUndefined();
+    expect(board(b).hasAttribute("aria-activedescendant")).toBe(false);
+  });
+
+  it.each([
+    [{ row: 0, col: 0 }, "ArrowUp", { row: 0, col: 0 }],
+    [{ row: 0, col: 0 }, "ArrowLeft", { row: 0, col: 0 }],
+    [{ row: 0, col: 0 }, "ArrowRight", { row: 0, col: 1 }],
+    [{ row: 0, col: 0 }, "ArrowDown", { row: 1, col: 0 }],
+    [{ row: 39, col: 13 }, "ArrowDown", { row: 39, col: 13 }],
+    [{ row: 39, col: 13 }, "ArrowRight", { row: 39, col: 13 }],
+    [{ row: 39, col: 13 }, "ArrowUp", { row: 38, col: 13 }],
+    [{ row: 39, col: 0 }, "ArrowDown", { row: 39, col: 0 }],
+    [{ row: 0, col: 13 }, "ArrowRight", { row: 0, col: 13 }],
+  ])("from %j, %s moves the focus to %j on the standalone board", (start, key, end) => {
+    const b = mount();
+    fireEvent.click(b.cell(start.row, start.col));
+    fireEvent.focus(board(b)); // the focus starts on the chosen cell
+    press(b, key);
+    expect(b.model.focusCell()).toEqual(end);
+  });
+
+  it("keeps the focus on the screen over a calibrated grid", () => {
+    const b = mount();
+    fireEvent.click(b.button("Calibrer la taille des cases"));
+    b.clickRect(470, 300);
+    b.clickRect(530, 300);
+    fireEvent.focus(board(b));
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 }); // at the calibrated cell
+    expect(b.q("[data-layer=focus] polygon")!.getAttribute("points")).toBe("500,285 530,300 500,315 470,300");
+    for (let i = 0; i < 30; i++) press(b, "ArrowUp"); // up and right, 30 px right each
+    expect(b.model.focusCell()).toEqual({ row: 4, col: 7 }); // centre at x 980, the last on the screen
+    for (let i = 0; i < 40; i++) press(b, "ArrowLeft"); // up and left
+    expect(b.model.focusCell()).toEqual({ row: 4, col: 3 }); // centre at y 0, on the edge
+    press(b, "Enter");
+    expect(b.model.chosenCell()).toEqual({ row: 4, col: 3 });
+  });
+
+  it("leaves keys to a trigger capture and chords with Ctrl, Alt or Meta alone", () => {
+    const b = mount();
+    fireEvent.focus(board(b));
+    fireEvent.click(b.triggerButton()!);
+    press(b, "Enter");
+    press(b, "ArrowRight");
+    expect(b.model.chosenCell()).toBeUndefined();
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.q("[data-capture-prompt]")).not.toBeNull(); // a key without modifier: capture goes on
+    press(b, "Escape");
+    expect(b.q("[data-capture-prompt]")).toBeNull();
+
+    for (const flags of [{ ctrlKey: true }, { altKey: true }, { metaKey: true }]) {
+      expect(press(b, "ArrowRight", flags).defaultPrevented).toBe(false);
+      expect(press(b, "Enter", flags).defaultPrevented).toBe(false);
+    }
+    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.model.chosenCell()).toBeUndefined();
+  });
+
+  it("draws no focus cell for a click, until a key is pressed, and goes on from the cell clicked", () => {
+    const b = mount();
+    fireEvent.focus(board(b));
+    press(b, "ArrowDown"); // the keyboard leaves the focus at 21, 7
+    fireEvent.blur(board(b));
+    fireEvent.pointerDown(b.cell(5, 5));
+    fireEvent.focus(board(b));
+    fireEvent.click(b.cell(5, 5));
+    expect(b.q("[data-layer=focus]")).toBeNull();
+    press(b, "ArrowDown"); // shows the focus where it starts, without moving it
+    expect(b.model.focusCell()).toEqual({ row: 5, col: 5 });
+    expect(b.q("[data-layer=focus]")).not.toBeNull();
+    press(b, "ArrowDown");
+    expect(b.model.focusCell()).toEqual({ row: 6, col: 5 });
+
+    fireEvent.pointerDown(b.q("[data-bar=control]")!);
+    fireEvent.blur(board(b));
+    fireEvent.focus(board(b)); // the window activated again after a click
+    expect(b.q("[data-layer=focus]")).toBeNull();
   });
 });

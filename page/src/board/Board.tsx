@@ -1,6 +1,6 @@
-// The page's one view: the board scene under the control bar and the status bar.
+// The page's one view: the control bar, the board scene under it, and the status bar,
+// in reading order; the bars lie above the board.
 import { onCleanup, onMount } from "solid-js";
-import { registerTrigger, unregisterTrigger } from "../trigger/registration";
 import { BoardContext, createBoardModel, useBoard } from "./boardModel";
 import { BoardScene } from "./BoardScene";
 import { ControlBar } from "./ControlBar";
@@ -25,14 +25,18 @@ export function BoardView() {
     m.measureContainer();
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(() => m.measureContainer()) : undefined;
     observer?.observe(boardContainer);
-    registerTrigger(m.currentTrigger()).catch(() => {});
+    void m.activateTrigger();
     const onResize = () => m.measureContainer();
+    window.addEventListener("keydown", m.onPageInput, true);
+    window.addEventListener("pointerdown", m.onPageInput, true);
     window.addEventListener("keydown", m.onCaptureKeyDown);
     window.addEventListener("mousedown", m.onCaptureMouseDown);
     window.addEventListener("resize", onResize);
     onCleanup(() => {
       observer?.disconnect();
-      unregisterTrigger(m.currentTrigger()).catch(() => {});
+      void m.deactivateTrigger().catch(() => {});
+      window.removeEventListener("keydown", m.onPageInput, true);
+      window.removeEventListener("pointerdown", m.onPageInput, true);
       window.removeEventListener("keydown", m.onCaptureKeyDown);
       window.removeEventListener("mousedown", m.onCaptureMouseDown);
       window.removeEventListener("resize", onResize);
@@ -45,15 +49,15 @@ export function BoardView() {
       class="relative h-full w-full overflow-hidden text-zinc-100"
       classList={{ "bg-zinc-900": !m.overlayLook() }}
     >
-      <div
+      <ControlBar />
+      <main
         ref={m.setBoardContainer}
         data-board-container=""
         class="absolute inset-0 overflow-hidden"
         classList={{ "rounded border border-zinc-800 bg-zinc-950": !m.overlayLook() }}
       >
         <BoardScene />
-      </div>
-      <ControlBar />
+      </main>
       <StatusBar />
     </div>
   );

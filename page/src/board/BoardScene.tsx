@@ -1,4 +1,4 @@
-// The SVG drawing: cells, outlines, the two lines and the calibration layer.
+// The SVG drawing: cells, outlines, the focus cell, the two lines and the calibration layer.
 import { For, Show, createMemo, createRenderEffect, createSignal, onCleanup, untrack } from "solid-js";
 import { cellKey, sameCell, type RowCol } from "../geometry/grid";
 import type { ScreenPoint } from "../geometry/projection";
@@ -15,6 +15,9 @@ const BLOCK_HEIGHT = 128;
 const STANDALONE_STROKE = "#18181b";
 const OVERLAY_STROKE = "#ffffff40";
 const CELL_STROKE_WIDTH = 0.5;
+
+/** The focus cell's outline, the one element a screen reader is pointed to on the board. */
+const FOCUS_CELL_ID = "board-focus-cell";
 
 /** A drawn cell: its key ("row,col") and its diamond. */
 interface CellItem {
@@ -155,11 +158,15 @@ export function BoardScene() {
       return;
     }
     const cell = cellOfTarget(e.target);
-    if (cell) m.onCellClick(cell);
+    if (!cell) return;
+    m.onCellClick(cell);
+    m.onCellPointed(cell);
   };
   const onContextMenu = (e: MouseEvent) => {
     const cell = cellOfTarget(e.target);
-    if (cell) m.onCellContextMenu(cell, e);
+    if (!cell) return;
+    m.onCellContextMenu(cell, e);
+    m.onCellPointed(cell);
   };
   const onPointerOver = (e: PointerEvent) => {
     const cell = cellOfTarget(e.target);
@@ -183,6 +190,14 @@ export function BoardScene() {
         height="100%"
         viewBox={vb()}
         preserveAspectRatio={m.overlayLook() ? "none" : "xMidYMid meet"}
+        tabindex="0"
+        role="application"
+        aria-label="Plateau"
+        aria-describedby="board-summary"
+        aria-activedescendant={m.focusCentre() ? FOCUS_CELL_ID : undefined}
+        onFocus={() => m.onBoardFocus()}
+        onBlur={() => m.onBoardBlur()}
+        onKeyDown={(e) => m.onBoardKeyDown(e)}
         onClick={onClick}
         onContextMenu={onContextMenu}
         onPointerOver={onPointerOver}
@@ -223,6 +238,22 @@ export function BoardScene() {
             />
           )}
         </Show>
+        <Show when={m.focusCentre()}>
+          {(p) => (
+            <g data-layer="focus" fill="none" pointer-events="none">
+              <polygon points={diamondAt(p())} stroke="#000000" stroke-width="4" vector-effect="non-scaling-stroke" />
+              <polygon
+                id={FOCUS_CELL_ID}
+                role="img"
+                aria-label={m.focusCellName()}
+                points={diamondAt(p())}
+                stroke="#ffffff"
+                stroke-width="2"
+                vector-effect="non-scaling-stroke"
+              />
+            </g>
+          )}
+        </Show>
         {casterLine("aim-line", m.chosenCentre, { stroke: "#a1a1aa", width: "1", dash: "4,3" })}
         {casterLine("result-line", m.resultCentre, { stroke: RESULT_COLOR, width: "1.5" })}
         <Show when={m.calibrating()}>
@@ -240,6 +271,9 @@ export function BoardScene() {
           {(p) => <circle data-layer="west-tip" cx={p().x} cy={p().y} r="4" fill="#34d399" pointer-events="none" />}
         </Show>
       </svg>
+      <p id="board-summary" class="sr-only">
+        {m.boardSummary()}
+      </p>
     </>
   );
 }

@@ -51,8 +51,9 @@ export function ControlBar() {
   const m = useBoard();
   const idleButton = "bg-zinc-800 hover:bg-zinc-700";
   return (
-    <div
+    <header
       data-bar="control"
+      aria-label="Commandes"
       class="absolute top-0 left-0 right-0 z-10 flex flex-col gap-1 p-2 text-xs"
       classList={{ "bg-black/60": m.overlayLook() }}
     >
@@ -140,7 +141,10 @@ export function ControlBar() {
             <button
               type="button"
               data-trigger-button=""
+              data-inactive={m.triggerActive() ? undefined : ""}
               class="rounded bg-zinc-700 px-2 py-0.5 font-mono hover:bg-zinc-600"
+              classList={{ "line-through": !m.triggerActive() }}
+              title={m.triggerActive() ? undefined : "Raccourci inactif"}
               onClick={() => m.startTriggerCapture()}
             >
               {m.currentTriggerLabel()}
@@ -155,6 +159,6 @@ export function ControlBar() {
         <LegendItem color={CHOSEN_COLOR} text={` ${m.mode() === "aim" ? "Cible visée" : "Cellule cliquée"}`} />
         <LegendItem color={RESULT_COLOR} text={" Résultat "} />
       </div>
-    </div>
+    </header>
   );
 }

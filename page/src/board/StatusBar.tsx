@@ -37,31 +37,41 @@ export function StatusBar() {
   const m = useBoard();
   const message = () => statusMessage(m);
   return (
-    <div
+    <footer
       data-bar="status"
+      aria-label="État"
       class="absolute bottom-0 left-0 right-0 z-10 rounded p-2 text-xs"
       classList={{
         "bg-black/60 text-white": m.overlayLook(),
         "border-t border-zinc-800 bg-zinc-950": !m.overlayLook(),
       }}
     >
-      <Show when={m.calibrationRefused() || m.coveringTooLarge()}>
-        <div data-refusal="" class="text-red-400">
-          {COVERING_REFUSED_TEXT}
-        </div>
-      </Show>
-      <Show when={m.overlayUnavailable()}>
-        <div data-overlay-unavailable="" class="text-amber-400">
-          {OVERLAY_UNAVAILABLE_TEXT}
-        </div>
-      </Show>
-      <Show when={message()}>
-        {(msg) => (
-          <div data-status="" class={msg().class}>
-            {msg().text}
+      <div role="status">
+        <Show when={m.calibrationRefused() || m.coveringTooLarge()}>
+          <div data-refusal="" class="text-red-400">
+            {COVERING_REFUSED_TEXT}
           </div>
-        )}
-      </Show>
+        </Show>
+        <Show when={m.overlayUnavailable()}>
+          <div data-overlay-unavailable="" class="text-amber-400">
+            {OVERLAY_UNAVAILABLE_TEXT}
+          </div>
+        </Show>
+        <Show when={m.triggerNotice()}>
+          {(notice) => (
+            <div data-trigger-notice="" classList={{ "text-amber-400": m.triggerActive(), "text-red-400": !m.triggerActive() }}>
+              {notice()}
+            </div>
+          )}
+        </Show>
+        <Show when={message()}>
+          {(msg) => (
+            <div data-status="" class={msg().class}>
+              {msg().text}
+            </div>
+          )}
+        </Show>
+      </div>
       <Show when={debugLine(m)}>
         {(line) => (
           <div data-debug="" class="mt-1 text-zinc-400">
@@ -79,6 +89,6 @@ export function StatusBar() {
           {" ☕ Buy me a coffee "}
         </button>
       </div>
-    </div>
+    </footer>
   );
 }

@@ -1,10 +1,11 @@
 // The Board view's model, made of its pieces, and the context that shares it with the
 // views: the container and its size, the calibration, the frame the cells are drawn
-// in, the user's selection and its result, and the toggle trigger.
+// in, the user's selection and its result, the toggle trigger and the keyboard's focus cell.
 import { createContext, useContext } from "solid-js";
 import { createTriggerCapture } from "../trigger/triggerCapture";
 import { createBoardFrame } from "./boardFrame";
 import { createCalibration } from "./calibration";
+import { createCellFocus } from "./cellFocus";
 import { createContainer } from "./container";
 import { createResult } from "./result";
 import { createSelection } from "./selection";
@@ -16,7 +17,16 @@ export function createBoardModel() {
   const selection = createSelection(calibration.calibrating);
   const result = createResult(selection, calibration.calibration, frame.cellCentre, container.containerSize);
   const trigger = createTriggerCapture();
-  return { ...container, ...calibration, ...frame, ...selection, ...result, ...trigger };
+  const focus = createCellFocus(
+    selection,
+    { ...frame, ...container, ...calibration },
+    trigger.capturingTrigger,
+    {
+      chosen: () => (selection.mode() === "aim" ? "cible visée" : "cellule cliquée"),
+      result: result.resultCell,
+    },
+  );
+  return { ...container, ...calibration, ...frame, ...selection, ...result, ...trigger, ...focus };
 }
 
 export type BoardModel = ReturnType<typeof createBoardModel>;

@@ -92,7 +92,7 @@ describe("registration", () => {
     await expect(registerTrigger(KEYS)).resolves.toBeUndefined();
     await expect(registerTrigger(BACK)).resolves.toBeUndefined();
     await expect(unregisterTrigger(BACK)).resolves.toBeUndefined();
-    await expect(switchTrigger(KEYS, BACK)).resolves.toBeUndefined();
+    await expect(switchTrigger(KEYS, BACK)).resolves.toEqual({ active: BACK });
     expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBe('{"kind":"mouse","button":1}');
   });
 });
@@ -106,11 +106,12 @@ describe("switching", () => {
     await unregisterTrigger(BACK);
   });
 
-  it("keeps an old mouse trigger active when its side-button command fails", async () => {
+  it("keeps an old mouse trigger as it was when its side-button command fails", async () => {
     fake = installFakeBridge(hostHandlers());
     await registerTrigger(BACK);
     fake.handlers.set_mouse_hook_button = fail("hook gone");
-    await expect(switchTrigger(BACK, KEYS)).rejects.toThrow("hook gone");
+    const outcome = await switchTrigger(BACK, KEYS);
+    expect(outcome).toEqual({ active: BACK, failure: new Error("hook gone"), untouched: true });
     expect(fake.commands()).not.toContain("global_shortcut.register");
     expect(fake.commands()).not.toContain("event.unlisten");
     expect(hasSideButtonSubscription()).toBe(true);
@@ -119,27 +120,67 @@ describe("switching", () => {
     await unregisterTrigger(BACK);
   });
 
-  it("leaves both inactive when registering the new one fails, and saves nothing", async () => {
+  it("registers the old trigger again when the new one is refused, and saves nothing", async () => {
     fake = installFakeBridge(hostHandlers({ "global_shortcut.register": fail("taken") }));
-    await expect(switchTrigger(BACK, KEYS)).rejects.toThrow("taken");
-    expect(fake.commands()).toEqual(["set_mouse_hook_button", "global_shortcut.register"]);
+    const outcome = await switchTrigger(BACK, KEYS);
+    expect(outcome).toEqual({ active: BACK, failure: new Error("taken") });
+    expect(fake.commands()).toEqual([
+      "set_mouse_hook_button",
+      "global_shortcut.register",
+      "global_shortcut.unregister",
+      "set_mouse_hook_button",
+      "event.listen",
+    ]);
+    expect(fake.calls.filter(([c]) => c === "set_mouse_hook_button").map(([, a]) => a)).toEqual([
+      { button: 0 },
+      { button: 1 },
+    ]);
     expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
+    await unregisterTrigger(BACK);
   });
 
-  it("leaves the hook watching the new button when only its subscription fails", async () => {
+  it("lets the hook go of a new button whose subscription fails", async () => {
     fake = installFakeBridge(hostHandlers({ "event.listen": fail("`event.listen` not allowed") }));
-    await expect(switchTrigger(KEYS, FORWARD)).rejects.toThrow("not allowed");
-    expect(argsOf("set_mouse_hook_button")).toEqual({ button: 2 });
+    const outcome = await switchTrigger(KEYS, FORWARD);
+    expect(outcome.active).toBe(KEYS);
+    expect(fake.calls.filter(([c]) => c === "set_mouse_hook_button").map(([, a]) => a)).toEqual([
+      { button: 2 },
+      { button: 0 },
+    ]);
     expect(hasSideButtonSubscription()).toBe(false);
     expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
   });
 
-  it("fails after registering when saving fails", async () => {
+  it("takes the new trigger off again when saving fails", async () => {
     fake = installFakeBridge(hostHandlers());
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new DOMException("full", "QuotaExceededError");
     });
-    await expect(switchTrigger(BACK, KEYS)).rejects.toThrow("full");
-    expect(fake.commands()).toContain("global_shortcut.register");
+    const outcome = await switchTrigger(BACK, KEYS);
+    expect(outcome.active).toBe(BACK);
+    expect(fake.commands()).toEqual([
+      "set_mouse_hook_button",
+      "global_shortcut.register",
+      "global_shortcut.unregister",
+      "set_mouse_hook_button",
+      "event.listen",
+    ]);
+    await unregisterTrigger(BACK);
+  });
+
+  it("keeps the new trigger, unsaved, when it cannot be taken off again", async () => {
+    fake = installFakeBridge(hostHandlers());
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    await registerTrigger(KEYS);
+    fake.handlers.set_mouse_hook_button = (args) => {
+      if (args.button === 0) throw new Error("hook gone");
+      return null;
+    };
+    expect((await switchTrigger(KEYS, BACK)).active).toBe(BACK);
+    expect(hasSideButtonSubscription()).toBe(true);
+    fake.handlers.set_mouse_hook_button = ok;
+    await unregisterTrigger(BACK);
   });
 });

@@ -66,9 +66,53 @@ export async function unregisterTrigger(trigger: ToggleTrigger): Promise<void> {
   sideButtonSubscription = undefined;
 }
 
-/** Old off, new on, new saved; the first failing step ends the switch. */
-export async function switchTrigger(oldTrigger: ToggleTrigger, newTrigger: ToggleTrigger): Promise<void> {
-  await unregisterTrigger(oldTrigger);
-  await registerTrigger(newTrigger);
-  saveTrigger(newTrigger);
+/**
+ * What a switch leaves registered: `active` is the trigger in effect (none when neither
+ * could be registered), `failure` the refusal that stopped the switch, if any.
+ */
+export interface SwitchOutcome {
+  active: ToggleTrigger | undefined;
+  failure?: unknown;
+  /** The old trigger could not be taken off: the host holds it as it was, active or not. */
+  untouched?: true;
+}
+
+/**
+ * Old off, new on, new saved. A failing step rolls the switch back, so that what the
+ * page shows can always be what the host has registered: the old trigger is registered
+ * again, or, where that fails too, none is active.
+ */
+export async function switchTrigger(oldTrigger: ToggleTrigger, newTrigger: ToggleTrigger): Promise<SwitchOutcome> {
+  try {
+    await unregisterTrigger(oldTrigger);
+  } catch (failure) {
+    return { active: oldTrigger, failure, untouched: true };
+  }
+  try {
+    await registerTrigger(newTrigger);
+  } catch (failure) {
+    await unregisterTrigger(newTrigger).catch(() => {}); // a half-registered mouse trigger
+    return { active: await reregister(oldTrigger), failure };
+  }
+  try {
+    saveTrigger(newTrigger);
+  } catch (failure) {
+    try {
+      await unregisterTrigger(newTrigger);
+    } catch {
+      return { active: newTrigger, failure }; // still registered, though not saved
+    }
+    return { active: await reregister(oldTrigger), failure };
+  }
+  return { active: newTrigger };
+}
+
+/** The trigger again, or none when the host refuses it now. */
+async function reregister(trigger: ToggleTrigger): Promise<ToggleTrigger | undefined> {
+  try {
+    await registerTrigger(trigger);
+    return trigger;
+  } catch {
+    return undefined;
+  }
 }

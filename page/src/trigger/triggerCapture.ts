@@ -1,11 +1,35 @@
 // The Board's toggle-trigger state: the trigger in effect and the capture of a new one.
-import { createMemo, createSignal } from "solid-js";
+import { batch, createMemo, createSignal } from "solid-js";
 import { createSerialQueue } from "../host/serialQueue";
-import { switchTrigger } from "./registration";
+import { registerTrigger, switchTrigger, unregisterTrigger, type SwitchOutcome } from "./registration";
 import { acceleratorFromKeyEvent, domButtonToSideButton, loadTrigger, triggerLabel, type ToggleTrigger } from "./toggleTrigger";
 
+/** The status line after a switch that did not go as asked, or none when it did. */
+export function switchNotice(
+  oldTrigger: ToggleTrigger,
+  newTrigger: ToggleTrigger,
+  outcome: SwitchOutcome,
+): string | undefined {
+  if (!("failure" in outcome)) return undefined;
+  const wanted = triggerLabel(newTrigger);
+  const kept = triggerLabel(oldTrigger);
+  if (outcome.active === newTrigger) {
+    return `Raccourci ${wanted} actif, mais non enregistré : ${kept} reviendra au prochain démarrage.`;
+  }
+  if (outcome.active === oldTrigger) return `Raccourci ${wanted} refusé : ${kept} reste actif.`;
+  return `Raccourci ${wanted} refusé et ${kept} impossible à rétablir : aucun raccourci actif.`;
+}
+
+export function inactiveNotice(trigger: ToggleTrigger): string {
+  return `Raccourci ${triggerLabel(trigger)} inactif : clique sur le bouton du raccourci pour en choisir un autre.`;
+}
+
 export function createTriggerCapture() {
+  /** The trigger the button shows: the one registered, or the one that failed to be. */
   const [currentTrigger, setCurrentTrigger] = createSignal<ToggleTrigger>(loadTrigger());
+  const [triggerActive, setTriggerActive] = createSignal(true);
+  /** What went wrong with the trigger, said in the status bar until a switch succeeds. */
+  const [triggerNotice, setTriggerNotice] = createSignal<string>();
   const [capturingTrigger, setCapturingTrigger] = createSignal(false);
   const currentTriggerLabel = createMemo(() => triggerLabel(currentTrigger()));
   /**
@@ -18,16 +42,36 @@ export function createTriggerCapture() {
     setCapturingTrigger(true);
   }
 
+  /** Registers the stored trigger; a refusal shows it inactive. */
+  function activateTrigger(): Promise<void> {
+    return switches(async () => {
+      const trigger = currentTrigger();
+      try {
+        await registerTrigger(trigger);
+      } catch {
+        batch(() => {
+          setTriggerActive(false);
+          setTriggerNotice(inactiveNotice(trigger));
+        });
+      }
+    });
+  }
+
+  function deactivateTrigger(): Promise<void> {
+    return switches(() => unregisterTrigger(currentTrigger()));
+  }
+
   function applyTrigger(next: ToggleTrigger): Promise<void> {
     setCapturingTrigger(false);
     return switches(async () => {
       const old = currentTrigger();
-      try {
-        await switchTrigger(old, next);
-        setCurrentTrigger(next);
-      } catch {
-        // Nothing is shown; the old trigger stays the current one.
-      }
+      const outcome = await switchTrigger(old, next);
+      if (outcome.untouched && !triggerActive()) outcome.active = undefined;
+      batch(() => {
+        if (outcome.active) setCurrentTrigger(outcome.active);
+        setTriggerActive(outcome.active !== undefined);
+        setTriggerNotice(switchNotice(old, next, outcome));
+      });
     });
   }
 
@@ -53,9 +97,13 @@ export function createTriggerCapture() {
 
   return {
     currentTrigger,
+    triggerActive,
+    triggerNotice,
     capturingTrigger,
     currentTriggerLabel,
     startTriggerCapture,
+    activateTrigger,
+    deactivateTrigger,
     applyTrigger,
     onCaptureKeyDown,
     onCaptureMouseDown,

@@ -2,6 +2,7 @@
 // against dist/ served on loopback. Usage: node tests/browser/run.mjs [--dist DIR] [--screenshots DIR]
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { parseArgs } from "node:util";
@@ -16,6 +17,25 @@ const { values: opts } = parseArgs({
   },
 });
 mkdirSync(opts.screenshots, { recursive: true });
+
+const AXE_SCRIPT = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+/** axe-core's violations on the page as it is now, by rule: the rule's id and how many elements. */
+async function accessibilityViolations(page) {
+  if (!(await page.evaluate(() => "axe" in window))) await page.addScriptTag({ path: AXE_SCRIPT });
+  return page.evaluate(async () => {
+    const { violations } = await window.axe.run(document, { resultTypes: ["violations"] });
+    return violations.map((v) => ({ id: v.id, nodes: v.nodes.map((n) => n.target.join(" ")) }));
+  });
+}
+
+/** Colour contrast aside: the page keeps the colours it was given; the rest must pass. */
+function assertAccessible(violations, where) {
+  const others = violations.filter((v) => v.id !== "color-contrast");
+  assert.deepEqual(others, [], `accessibility violations ${where}`);
+  const contrast = violations.find((v) => v.id === "color-contrast");
+  if (contrast) console.log(`     colour contrast ${where}: ${contrast.nodes.length} elements: ${contrast.nodes.join(", ")}`);
+}
 
 const SHELL_CHUNK = /\/assets\/(core|event|window|global-shortcut|opener)-[^/]*\.js$/;
 // The fill or stroke a cell is drawn with: its own, or the one it takes from the cells' layer.
@@ -299,6 +319,94 @@ const tests = {
     await page.locator("button", { hasText: "Buy me a coffee" }).click();
     await page.waitForFunction(() => window.__calls.length > 0);
     assert.deepEqual(await calls(), [["opener.open_url", { url: "https://buymeacoffee.com/kestrava" }]]);
+    assert.deepEqual(errors, []);
+  },
+
+  async "Tab reaches the bar in reading order, then the board, which plays from the keyboard"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url);
+    const reached = [];
+    for (let i = 0; i < 30; i++) {
+      await page.keyboard.press("Tab");
+      const what = await page.evaluate(() => {
+        const el = document.activeElement;
+        return el.tagName === "svg" ? "board" : el.textContent.trim() || el.tagName;
+      });
+      reached.push(what);
+      if (what === "board") break;
+    }
+    assert.deepEqual(reached.slice(0, 3), ["Placer le lanceur", "Viser", "Prévisualiser"]);
+    assert.equal(reached.at(-1), "board");
+    assert.ok(reached.includes("Ctrl+Maj+H"), "the trigger button before the board");
+    assert.equal(await attr(page, "#board-focus-cell", "aria-label"), "Case 7, 20");
+    const outline = await page.locator("#board-focus-cell").evaluate((el) => [getComputedStyle(el).stroke, el.getBBox().width]);
+    assert.deepEqual(outline, ["rgb(255, 255, 255)", 26]);
+
+    await page.keyboard.press("Shift+Enter");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await page.locator("[data-layer=hover-result]").count(), 1, "the preview follows the focus cell");
+    await page.keyboard.press("Enter");
+    assert.equal(await paintOf(page, cellSel(20, 7), "fill"), "#a855f7");
+    assert.equal(await paintOf(page, cellSel(20, 8), "fill"), "#38bdf8");
+    assert.equal(await paintOf(page, cellSel(19, 7), "fill"), "#f59e0b");
+    assert.equal(await attr(page, "#board-focus-cell", "aria-label"), "Case 8, 20 : cible visée");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ContextMenu");
+    assert.equal(await paintOf(page, cellSel(19, 7), "fill"), "#a855f7", "the menu key places the caster");
+    assert.equal(await page.evaluate(() => document.activeElement.tagName), "svg", "the board keeps the focus");
+    await shot(page, "keyboard");
+
+    await page.keyboard.press("Tab"); // on to the status bar
+    assert.equal(await page.locator("[data-layer=focus]").count(), 0);
+    assert.match(await page.evaluate(() => document.activeElement.textContent), /Buy me a coffee/);
+    assert.deepEqual(errors, []);
+  },
+
+  async "axe-core finds nothing beyond colour contrast, standalone, keyboard-played and calibrated"(ctx, url) {
+    const { page, errors } = await openPage(ctx, url);
+    assertAccessible(await accessibilityViolations(page), "on a fresh board");
+    await page.locator("svg").focus();
+    await page.keyboard.press("Shift+Enter");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    assertAccessible(await accessibilityViolations(page), "with the board played from the keyboard");
+    await page.locator("[data-trigger-button]").click();
+    assertAccessible(await accessibilityViolations(page), "during a trigger capture");
+    await page.keyboard.press("Escape");
+    await calibrate(page, [180, 300], [240, 300]);
+    await page.locator("svg").focus();
+    await page.keyboard.press("ArrowDown");
+    assertAccessible(await accessibilityViolations(page), "over a calibrated grid");
+    assert.deepEqual(errors, []);
+  },
+
+  async "a chord the host refuses at start reads inactive, and the page stays accessible"(ctx, url) {
+    const page = await ctx.newPage();
+    await page.setViewportSize({ width: 420, height: 560 });
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.addInitScript(() => {
+      window.__shellBridge = {
+        async invoke(cmd) {
+          if (cmd === "global_shortcut.register") throw new Error("the key chord is already taken by another program");
+          return null;
+        },
+        registerCallback: () => 1,
+        unregisterCallback: () => {},
+        runCallback: () => {},
+      };
+    });
+    await page.goto(url);
+    await page.waitForSelector("[data-trigger-notice]");
+    assert.equal(
+      await text(page, "[data-trigger-notice]"),
+      "Raccourci Ctrl+Maj+H inactif : clique sur le bouton du raccourci pour en choisir un autre.",
+    );
+    assert.equal(await text(page, "[data-trigger-button]"), "Ctrl+Maj+H");
+    assert.equal(await attr(page, "[data-trigger-button]", "data-inactive"), "");
+    assert.equal(await page.locator("[data-trigger-button]").evaluate((b) => getComputedStyle(b).textDecorationLine), "line-through");
+    assertAccessible(await accessibilityViolations(page), "with the trigger inactive");
+    await shot(page, "trigger-inactive");
     assert.deepEqual(errors, []);
   },
 
