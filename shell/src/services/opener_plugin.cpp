@@ -1,5 +1,7 @@
 #include "opener_plugin.hpp"
 
+#include "https_address.hpp"
+
 #include <shell/args.hpp>
 #include <shell/permissions.hpp>
 
@@ -16,10 +18,13 @@ class OpenerPlugin final : public Plugin {
 
  private:
   InvokeResult open_url(const Json& args, const InvokeContext& ctx) {
-    const auto url = args::get<std::string>(args, "url", "opener.open_url");
-    if (!ctx.permissions.url_scope().admits(url))
-      return InvokeResult::error(InvokeError::failed("opening \"" + url + "\" is not allowed by the URL scope"));
-    return answer({url, launcher_->open_url(url)});
+    const auto text = args::get<std::string>(args, "url", "opener.open_url");
+    // The scope sees, and the launcher gets, the address as written out again.
+    const auto url = parse_https_address(text);
+    if (!url) return InvokeResult::error(InvokeError::failed("opening \"" + text + "\" is refused: " + url.error()));
+    if (!ctx.permissions.url_scope().admits(*url))
+      return InvokeResult::error(InvokeError::failed("opening \"" + *url + "\" is not allowed by the URL scope"));
+    return answer({*url, launcher_->open_url(*url)});
   }
 
   InvokeResult open_path(const Json& args, const InvokeContext&) {
