@@ -119,6 +119,45 @@ class HostilePage(harness.HostTestCase):
         self.assertIsNone(s.script("return document.fullscreenElement || document.webkitFullscreenElement || null"))
         self.assertTrue(answer.startswith("refused"), answer)
 
+    def test_what_a_page_can_ask_is_bounded_and_goes_with_the_page(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        wait_until(lambda: s.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}) == {"ok": True},
+                   20, what="the default chord")
+        # A raw NUL is read as part of the message, not as its end.
+        answer = s.async_script(
+            "window.webkit.messageHandlers.shell.postMessage('{\"cmd\":\"app.name\",\"args\":{}}\\u0000 tail')"
+            ".then(v => done('ok ' + v), e => done('error ' + e.message));")
+        self.assertEqual(answer, "error malformed command message: not valid JSON: a raw NUL character")
+        # Subscriptions: a name beyond 128 bytes, and beyond 32 in one page, refused.
+        self.assertIn("invalid args `event`", s.invoke("event.listen", {"event": "n" * 129, "handler": 1})
+                      .get("error", ""))
+        answers = s.async_script(
+            "const b = window.__shellBridge; const n = 40;"
+            "Promise.all(Array.from({length: n}, () => b.invoke('event.listen', {event: 'e', handler: 1})"
+            "  .then(() => 'ok', e => e.message))).then(done);")
+        refused = [a for a in answers if a != "ok"]
+        self.assertGreaterEqual(len(refused), 8, answers)  # the page's own subscriptions count too
+        self.assertTrue(all(a.startswith("cannot listen: this page holds 32 event subscriptions") for a in refused),
+                        refused)
+        # A bare key cannot be grabbed; a function key alone can.
+        self.assertIn("has no modifier", s.invoke("global_shortcut.register", {"shortcuts": ["A"], "handler": 1})
+                      .get("error", ""))
+        self.assertEqual(s.invoke("global_shortcut.register", {"shortcuts": ["F9"], "handler": 1}), {"ok": None})
+        # The opener refuses an address a command line would read otherwise.
+        self.assertIn("is refused", s.invoke("opener.open_url", {"url": 'https://a.example/" --new-window x'})
+                      .get("error", ""))
+        # A reloaded page leaves nothing behind: its chords are let go, its
+        # subscriptions dropped, and the new page registers its own trigger.
+        s.script("location.reload()")
+        time.sleep(1)
+        s.wait_for_page()
+        wait_until(lambda: s.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}) == {"ok": True},
+                   20, what="the new page's chord")
+        self.assertEqual(s.invoke("global_shortcut.is_registered", {"shortcut": "F9"}), {"ok": False})
+        self.assertEqual(s.invoke("event.listen", {"event": "e", "handler": 1}).keys(), {"ok"})
+        self.assertFalse(os.path.exists(self.opened), "an address was opened")
+
     def test_the_host_refuses_each_attempt_and_the_board_keeps_working(self):
         s = self.start_driven()
         s.wait_for_page()

@@ -74,8 +74,12 @@ gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
     webkit_script_message_reply_return_error_message(reply, "malformed message: expected the call as JSON text");
     return TRUE;
   }
-  GChars text(jsc_value_to_string(value));
-  InvokeResult result = self->bridge_.handle(text ? text.get() : "", self->caller());
+  // The message's bytes, NULs included, read in place: the router refuses an
+  // oversize message or a raw NUL before anything is copied or parsed.
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const auto* text = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+  InvokeResult result = self->bridge_.handle(std::string_view(text ? text : "", text ? size : 0), self->caller());
   if (result.is_ok()) {
     auto answer = GRef<JSCValue>::adopt(
         jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
