@@ -119,6 +119,49 @@ class HostilePage(harness.HostTestCase):
         self.assertIsNone(s.script("return document.fullscreenElement || document.webkitFullscreenElement || null"))
         self.assertTrue(answer.startswith("refused"), answer)
 
+    def mapped_windows(self):
+        """The root's mapped children: a menu or a dialog adds one."""
+        out = self.display.run(["xwininfo", "-root", "-children"])
+        ids = [int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")]
+        mapped = []
+        for wid in ids:
+            try:
+                if self.display.window_info(wid)["map_state"] == "IsViewable":
+                    mapped.append(wid)
+            except AssertionError:
+                pass  # gone meanwhile
+        return sorted(mapped)
+
+    def test_no_browser_behaviour_over_the_game(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        time.sleep(1)
+        before = self.mapped_windows()
+        # A user's right click outside a cell: no engine menu.
+        s.script("const d = document.createElement('div');"
+                 "d.style = 'position: fixed; left: 0; top: 0; z-index: 99999; width: 100px; height: 100px';"
+                 "document.body.appendChild(d);")
+        self.display.run(["xdotool", "mousemove", "--window", str(self.wid), "40", "40", "click", "3"])
+        time.sleep(1.5)
+        self.assertEqual(self.mapped_windows(), before, "a menu appeared")
+        self.display.key("Escape")
+        # A click that asks for pointer lock, one that prints, one that downloads.
+        self.click_new_button(s, "() => { document.body.requestPointerLock(); }")
+        time.sleep(1.5)
+        self.assertIsNone(s.script("return document.pointerLockElement"), "the pointer was locked")
+        s.script("document.getElementById('hostile-button').remove()")
+        self.click_new_button(s, "() => { window.print(); window.printed = true; }")
+        wait_until(lambda: s.script("return window.printed === true"), 10, what="print() returned")
+        s.script("document.getElementById('hostile-button').remove()")
+        self.click_new_button(s, "() => { const a = document.createElement('a'); a.download = 'dropped-by-page.txt';"
+                                 "  a.href = 'data:text/plain,bytes'; document.body.appendChild(a); a.click(); }")
+        time.sleep(2)
+        self.assertEqual(self.mapped_windows(), before, "a dialog appeared")
+        saved = [os.path.join(d, f) for d, _, files in os.walk(self.work) for f in files if "dropped-by-page" in f]
+        self.assertEqual(saved, [], "the page saved a file")
+        self.assertEqual(s.invoke("app.name"), {"ok": "Velmoor Overlay"})
+
     def test_what_a_page_can_ask_is_bounded_and_goes_with_the_page(self):
         s = self.start_driven()
         s.wait_for_page()

@@ -39,7 +39,11 @@ WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewO
       "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
   // The page may not make its window full screen: with the Fullscreen API off the
   // page has no requestFullscreen() to call, and WebKit never asks the window.
-  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view_.get()), FALSE);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
+  // No browser over the game: no inspector, no swipe back and forth.
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
@@ -49,6 +53,9 @@ WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewO
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close_request), this);
+  g_signal_connect(view_.get(), "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+  g_signal_connect(view_.get(), "permission-request", G_CALLBACK(deny_permission), nullptr);
+  g_signal_connect(view_.get(), "print", G_CALLBACK(refuse_print), nullptr);
   if (options_.automation) close_watch_ = std::make_unique<CloseWatch>(view_.get(), content_.get());
 }
 
@@ -145,6 +152,22 @@ gboolean WebView::reload_now(gpointer data) {
   webkit_web_view_reload(self->view_.get());
   return G_SOURCE_REMOVE;
 }
+
+// The engine's own menu (Back, Reload...) never shows; the page still gets its
+// contextmenu event first and handles right clicks on cells itself.
+gboolean WebView::refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
+// Every request (pointer lock, notifications, media, location...) is denied here,
+// before WebKit's default could allow one.
+gboolean WebView::deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// Handled, so no print dialog: window.print() does nothing.
+gboolean WebView::refuse_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 
 void WebView::on_close_request(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebView*>(data);

@@ -49,6 +49,9 @@ class WebView {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_close_request(WebKitWebView*, gpointer self);
+  static gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
+  static gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer);
+  static gboolean refuse_print(WebKitWebView*, WebKitPrintOperation*, gpointer);
   static gboolean reload_now(gpointer self);
 
   detail::PageBridge& bridge_;
