@@ -162,6 +162,37 @@ class HostilePage(harness.HostTestCase):
         self.assertEqual(saved, [], "the page saved a file")
         self.assertEqual(s.invoke("app.name"), {"ok": "Velmoor Overlay"})
 
+    def test_a_page_that_stops_answering_is_ended_and_loaded_again(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        start = self.display.window_info(self.wid)
+        # The overlay form, as the page gives it after calibration.
+        self.assertEqual(s.invoke("window.set_decorations", {"value": False}), {"ok": None})
+        self.assertEqual(s.invoke("window.set_size", {"value": {"unit": "physical", "width": 1280, "height": 800}}),
+                         {"ok": None})
+        wait_until(lambda: self.display.window_info(self.wid)["width"] == 1280, 10, what="the overlay form")
+        s.script("setTimeout(() => { for (;;) {} }, 300)")
+        time.sleep(1)
+
+        def back_to_start():
+            # A user's clicks, which the stuck page never answers.
+            self.display.run(["xdotool", "mousemove", "--window", str(self.wid), "50", "50", "click", "1"],
+                             check=False)
+            info = self.display.window_info(self.wid)
+            return (info["width"], info["height"]) == (start["width"], start["height"])
+
+        wait_until(back_to_start, 30, what="the start form while the page does not answer")
+        # The process is ended and the page loaded again: the new page registers
+        # its trigger, and the chord hides the window. (The driver's session ends
+        # with the stuck page, so the page is seen from outside.)
+        def hidden_by_the_chord():
+            self.display.key("ctrl+shift+h")
+            time.sleep(1)
+            return self.display.window_info(self.wid)["map_state"] != "IsViewable"
+
+        wait_until(hidden_by_the_chord, 30, what="the page loaded again, hidden by its chord")
+
     def test_what_a_page_can_ask_is_bounded_and_goes_with_the_page(self):
         s = self.start_driven()
         s.wait_for_page()

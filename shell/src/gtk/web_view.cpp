@@ -1,12 +1,14 @@
 #include "web_view.hpp"
 
 #include "close_watch.hpp"
+#include "page_watch.hpp"
 #include "side_buttons.hpp"
 #include "unresponsive_page.hpp"
 #include "webkit_boxed.hpp"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace shell::gtk {
 
@@ -57,6 +59,9 @@ WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewO
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(deny_permission), nullptr);
   g_signal_connect(view_.get(), "print", G_CALLBACK(refuse_print), nullptr);
   if (options_.automation) close_watch_ = std::make_unique<CloseWatch>(view_.get(), content_.get());
+  // A page that stops answering takes every click on a full-monitor, topmost
+  // window: the window leaves that form at once, and the process goes soon after.
+  watch_ = std::make_unique<PageWatch>(view_.get(), [this] { page_lost(); }, [this] { end_stuck_page(); });
 }
 
 WebView::~WebView() {
@@ -127,10 +132,26 @@ void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
   if (event == WEBKIT_LOAD_STARTED) self->bridge_.forget_webview(self->options_.label);
 }
 
+void WebView::page_lost() {
+  if (page_lost_) page_lost_();
+}
+
+void WebView::end_stuck_page() {
+  const std::string line = "window `" + options_.window_label + "`: its page stopped answering; its process is ended\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  ending_stuck_ = true;
+  webkit_web_view_terminate_web_process(view_.get());
+}
+
 void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   self->bridge_.forget_webview(self->options_.label);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self->watch_->restart();
+  // Ended by this program for not answering: a crash like any other.
+  const bool stuck = std::exchange(self->ending_stuck_, false);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !stuck) return;
+  self->page_lost();
   const bool gave_up_before = self->backoff_.given_up();
   if (auto delay = self->backoff_.on_crash(ReloadBackoff::Clock::now())) {
     self->reload_ = SourceId(g_timeout_add(static_cast<guint>(delay->count()), &WebView::reload_now, self));
