@@ -37,7 +37,10 @@ class RecordedLauncher final : public shell::opener::Launcher {
 TEST(OpenerRules, AnswersNameWhatTheSystemWasHanded) {
   std::vector<std::string> calls;
   std::string failure;
-  auto opener = shell::opener::make_plugin(std::make_unique<RecordedLauncher>(calls, failure));
+  // A second between calls: the pace of a user, not of a loop.
+  auto now = shell::opener::Clock::time_point{};
+  auto opener = shell::opener::make_plugin(std::make_unique<RecordedLauncher>(calls, failure),
+                                           [&] { return now += std::chrono::seconds(1); });
   shell::PermissionSet permissions;
   permissions.set_url_scope({{"https://*"}, {}});
   const shell::Caller caller{"main", "main", shell::Origin::local};
@@ -136,6 +139,33 @@ TEST(HttpsAddress, IsReadStrictlyAndWrittenOutAgain) {
       EXPECT_EQ(parsed.error(), "an address holds no white space, quote, back slash or control character");
     }
   }
+}
+
+// A page that opens addresses in a loop gets no more than a few a second to the
+// system; an address refused by the scope or the parse takes no turn.
+TEST(OpenerRules, TakesAtMostAFewAddressesASecond) {
+  std::vector<std::string> calls;
+  std::string failure;
+  auto now = shell::opener::Clock::time_point{};
+  auto opener = shell::opener::make_plugin(std::make_unique<RecordedLauncher>(calls, failure), [&] { return now; });
+  shell::PermissionSet permissions;
+  permissions.set_url_scope({{"https://*"}, {}});
+  const shell::Caller caller{"main", "main", shell::Origin::local};
+  auto open = [&](const char* url) { return opener->find("open_url")->run({{"url", url}}, {caller, permissions, {}}); };
+
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(open("http://refused.example/").is_ok());
+    EXPECT_TRUE(open("https://a.example/").is_ok());
+    now += std::chrono::milliseconds(300);
+  }
+  auto refused = open("https://b.example/");  // 600 ms after the first: three within the second
+  ASSERT_FALSE(refused.is_ok());
+  EXPECT_EQ(refused.error().message,
+            "opening \"https://b.example/\" is refused: 3 addresses were opened within the last second");
+  now += std::chrono::milliseconds(100);  // one second after the first
+  EXPECT_TRUE(open("https://c.example/").is_ok());
+  EXPECT_EQ(calls, (std::vector<std::string>{"https://a.example/", "https://a.example/", "https://a.example/",
+                                             "https://c.example/"}));
 }
 
 }  // namespace
