@@ -452,6 +452,31 @@ int main() {
     junk->Release();
     Json malformed = Json::parse(narrow(view.posted.back()), nullptr, false);
     check(malformed.value("shellReply", 0) == 99 && !malformed.value("ok", true), "a malformed call is answered with an error");
+    // The runtime gives a raw NUL as \u0000 in the envelope: the message holds it and is refused.
+    Json nul;
+    {
+      auto* with_nul = new FakeMessageArgs;
+      with_nul->source = origin + L"/index.html";
+      with_nul->json = L"{\"shellCall\":100,\"message\":\"{\\\"cmd\\\":\\\"app.name\\\"}\\u0000 tail\"}";
+      view.on_message->Invoke(&view, with_nul);
+      with_nul->Release();
+      nul = Json::parse(narrow(view.posted.back()), nullptr, false);
+    }
+    check(nul.value("shellReply", 0) == 100 && nul.value("error", "").find("raw NUL") != std::string::npos,
+          "a message with a raw NUL is refused: " + nul.dump());
+    // An envelope too long for any message within the limit is measured, not parsed
+    // (here it is not even whole JSON), and still answered.
+    {
+      auto* huge = new FakeMessageArgs;
+      huge->source = origin + L"/index.html";
+      huge->json = L"{\"shellCall\":101,\"message\":\"" + std::wstring(7 << 20, L'a');
+      const std::size_t before = view.posted.size();
+      view.on_message->Invoke(&view, huge);
+      huge->Release();
+      Json big = view.posted.size() == before + 1 ? Json::parse(narrow(view.posted.back()), nullptr, false) : Json::object();
+      check(big.value("shellReply", 0) == 101 && big.value("error", "").find("larger than") != std::string::npos,
+            "an oversize envelope is answered before it is parsed: " + big.dump());
+    }
 
     // An event reaches the page's callback through a script.
     Json listen = page.call("event.listen", {{"event", "mouse-side-button"}, {"handler", 5}});

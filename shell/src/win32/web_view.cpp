@@ -5,6 +5,7 @@
 #include "wide.hpp"
 
 #include <cstdio>
+#include <optional>
 
 namespace shell::win32 {
 
@@ -50,6 +51,23 @@ constexpr std::string_view transport_script = R"js((function () {
   });
 })();
 )js";
+
+// The runtime writes a message of the router's largest size in at most six
+// characters a byte (a \u escape), plus the envelope's own few.
+constexpr std::size_t max_envelope_chars = 6 * Router::max_message_bytes + 64;
+
+// The call id at the start of the envelope as the runtime writes the transport's
+// object: {"shellCall":<digits>,...}.
+std::optional<std::int64_t> envelope_call_id(std::wstring_view envelope) {
+  constexpr std::wstring_view start = L"{\"shellCall\":";
+  if (!envelope.starts_with(start)) return std::nullopt;
+  std::int64_t id = 0;
+  std::size_t i = start.size();
+  for (; i < envelope.size() && i < start.size() + 15 && envelope[i] >= L'0' && envelope[i] <= L'9'; ++i)
+    id = id * 10 + (envelope[i] - L'0');
+  if (i == start.size() || i >= envelope.size() || envelope[i] != L',') return std::nullopt;
+  return id;
+}
 
 // The transport's reply to call `id`.
 std::string reply_json(const Json& id, const InvokeResult& result) {
@@ -271,6 +289,17 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   CoTaskString json, source;
   if (FAILED(args->get_WebMessageAsJson(json.put())) || !json.text) return;
   args->get_Source(source.put());
+  // Measured before anything is copied or parsed: an envelope too long to hold a
+  // message within the router's limit is answered, when its call id can be read,
+  // and dropped. The router checks the message itself (its size, a NUL) next.
+  const std::wstring_view envelope(json.text);
+  if (envelope.size() > max_envelope_chars) {
+    if (auto id = envelope_call_id(envelope))
+      view_->PostWebMessageAsJson(widen(reply_json(*id, InvokeResult::error(InvokeError::failed(
+                                                             "malformed command message: larger than " +
+                                                             std::to_string(Router::max_message_bytes) + " bytes")))).c_str());
+    return;
+  }
   const Json call = Json::parse(narrow(json.text), nullptr, false);
   // Not the transport's envelope: nothing to answer.
   if (!call.is_object() || !call.contains("shellCall") || !call["shellCall"].is_number_integer()) return;
