@@ -84,14 +84,32 @@ struct FakeProcessFailedArgs final : fakes::ICoreWebView2ProcessFailedEventArgsB
   }
 };
 
-struct FakeSettings final : fakes::ICoreWebView2SettingsBase {
-  bool web_messages = false, host_objects = true;
+// Every setting starts on, as the runtime's documentation gives each one's default
+// (TRUE for all of these); the later ones are reached by QueryInterface, as on a
+// runtime recent enough to have ICoreWebView2Settings6.
+struct FakeSettings final : fakes::ICoreWebView2Settings6Base {
+  bool web_messages = false, host_objects = true, status_bar = true, context_menus = true, dev_tools = true,
+       zoom = true, browser_keys = true, pinch_zoom = true, swipe = true;
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override { return web_messages = on, S_OK; }
   HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL on) override { return host_objects = on, S_OK; }
-  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override { return status_bar = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override { return context_menus = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override { return dev_tools = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override { return zoom = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override { return browser_keys = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL on) override { return pinch_zoom = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL on) override { return swipe = on, S_OK; }
 };
 
-struct FakeView final : fakes::ICoreWebView2Base {
+// Cancel and Handled start FALSE, as documented; the runtime reads them once the
+// handler returns (no deferral is taken here).
+struct FakeDownloadArgs final : fakes::ICoreWebView2DownloadStartingEventArgsBase {
+  BOOL cancel = FALSE, handled = FALSE;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL c) override { return cancel = c, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override { return handled = h, S_OK; }
+};
+
+struct FakeView final : fakes::ICoreWebView2_4Base {
   FakeSettings* settings = new FakeSettings;
   std::wstring source;
   std::vector<std::wstring> injected, filters, executed, posted, navigated;
@@ -101,6 +119,7 @@ struct FakeView final : fakes::ICoreWebView2Base {
   shell::win32::ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
   shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler> on_permission;
   shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+  shell::win32::ComPtr<ICoreWebView2DownloadStartingEventHandler> on_download;
   int reloads = 0;
   std::vector<std::wstring> shown_html;
 
@@ -184,6 +203,13 @@ struct FakeView final : fakes::ICoreWebView2Base {
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventRegistrationToken*) override {
     on_process_failed = shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler>::ref(h);
+    return S_OK;
+  }
+  // ICoreWebView2_4: DownloadStarting is raised once a download has begun, before
+  // any save dialog, with the view as its sender.
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
+                                                 EventRegistrationToken*) override {
+    on_download = shell::win32::ComPtr<ICoreWebView2DownloadStartingEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
@@ -286,9 +312,12 @@ struct FakeMessageArgs final : fakes::ICoreWebView2WebMessageReceivedEventArgsBa
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override { return *out = co_string(json), S_OK; }
 };
 
+// IsUserInitiated: TRUE for a click on a link with a target or a window.open run
+// directly from a user's click, FALSE for a script's own, as documented.
 struct FakeNewWindowArgs final : fakes::ICoreWebView2NewWindowRequestedEventArgsBase {
   std::wstring uri;
-  BOOL handled = FALSE;
+  BOOL handled = FALSE, user = FALSE;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return *out = user, S_OK; }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override { return handled = h, S_OK; }
 };
@@ -413,6 +442,10 @@ int main() {
     check(controller.visible && controller.bounds.right > 0, "it fills its window and is shown");
     check(controller.background && controller.background->A == 0, "its background is transparent (alpha 0)");
     check(view.settings->web_messages && !view.settings->host_objects, "web messages on, host objects off");
+    const FakeSettings& set = *view.settings;
+    check(!set.status_bar && !set.context_menus && !set.dev_tools && !set.zoom && !set.browser_keys &&
+              !set.pinch_zoom && !set.swipe,
+          "no status bar, engine menu, inspector, zoom, browser keys, pinch zoom or swipe navigation");
     check(view.injected.size() == 1 && contains(view.injected[0], L"__shellTransport") &&
               contains(view.injected[0], L"__shellBridge"),
           "the transport and the bridge are injected at document creation");
@@ -496,9 +529,32 @@ int main() {
           "a frame navigating elsewhere is refused");
     auto* popup = new FakeNewWindowArgs;
     popup->uri = L"mailto:someone@example.com";
+    popup->user = TRUE;
     view.on_new_window->Invoke(&view, popup);
     check(popup->handled && opened.size() == 1, "a new window is never made, and mailto: is outside the URL scope");
     popup->Release();
+    // A script's window.open, as in a loop every 200 ms: nothing reaches the opener.
+    for (int i = 0; i < 3; ++i) {
+      auto* scripted = new FakeNewWindowArgs;
+      scripted->uri = L"https://example.com/popup";
+      view.on_new_window->Invoke(&view, scripted);
+      check(scripted->handled && opened.size() == 1, "a script's window.open is handled and opens nothing");
+      scripted->Release();
+    }
+    auto* clicked = new FakeNewWindowArgs;
+    clicked->uri = L"https://example.com/clicked";
+    clicked->user = TRUE;
+    view.on_new_window->Invoke(&view, clicked);
+    check(clicked->handled && opened.size() == 2 && opened.back() == "https://example.com/clicked",
+          "a user's click on a link with a target hands its address to the opener");
+    clicked->Release();
+    check(view.on_download.get() != nullptr, "downloads are watched");
+    if (view.on_download.get()) {
+      auto* download = new FakeDownloadArgs;
+      view.on_download->Invoke(&view, download);
+      check(download->cancel, "a download is cancelled before anything is saved");
+      download->Release();
+    }
     auto* permission = new FakePermissionArgs;
     view.on_permission->Invoke(&view, permission);
     check(permission->state == COREWEBVIEW2_PERMISSION_STATE_DENY, "the browser's own permissions are refused");
