@@ -269,8 +269,11 @@ struct FakeEnvironment final : fakes::ICoreWebView2EnvironmentBase {
       HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     return done->Invoke(S_OK, controller);
   }
+  // Set to make a response with content fail, as any COM call may (out of memory).
+  bool refuse_content = false;
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR, LPCWSTR headers,
                                                       ICoreWebView2WebResourceResponse** out) override {
+    if (content && refuse_content) return *out = nullptr, E_OUTOFMEMORY;
     auto* response = new FakeResponse;
     response->status = status;
     response->headers = headers ? headers : L"";
@@ -288,7 +291,11 @@ struct FakeEnvironment final : fakes::ICoreWebView2EnvironmentBase {
 
 struct FakeRequest final : fakes::ICoreWebView2WebResourceRequestBase {
   std::wstring uri;
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
+  bool unreadable = false;  // get_Uri fails, as any COM call may
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override {
+    if (unreadable) return *out = nullptr, E_OUTOFMEMORY;
+    return *out = co_string(uri), S_OK;
+  }
 };
 
 struct FakeResourceArgs final : fakes::ICoreWebView2WebResourceRequestedEventArgsBase {
@@ -467,6 +474,20 @@ int main() {
     FakeResponse* foreign = page.fetch(L"https://example.com/index.html", args);
     check(!foreign, "another origin's request is left alone");
     args->Release();
+    // A request to our origin never goes on to the network: where nothing can be
+    // served, it is answered with an error status.
+    args = new FakeResourceArgs;
+    args->request->unreadable = true;
+    view.on_resource->Invoke(&view, args);
+    auto* unread = static_cast<FakeResponse*>(args->response);
+    check(unread && unread->status == 400, "a request whose address cannot be read is answered 400");
+    args->Release();
+    environment->refuse_content = true;
+    FakeResponse* unmade = page.fetch(origin + L"/index.html", args);
+    check(unmade && unmade->status == 500 && unmade->body.empty(),
+          "a file whose answer cannot be made is answered 500");
+    args->Release();
+    environment->refuse_content = false;
 
     // Calls through the transport, answered through the router and the permission set.
     Json name = page.call("app.name", Json::object());
