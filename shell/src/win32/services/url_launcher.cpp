@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-
 namespace shell::win32 {
 
 Expected<void> open_https_address(const std::string& url) {
