@@ -42,7 +42,10 @@ InvokeResult PageBridge::handle(std::string_view message, const Caller& caller) 
 }
 
 void PageBridge::emit(std::string_view event, const Json& payload) { events_->emit(event, payload); }
-void PageBridge::forget_webview(std::string_view label) { events_->forget_webview(label); }
+void PageBridge::forget_webview(std::string_view label) {
+  events_->forget_webview(label);
+  for (const auto& p : router_.plugins()) p->forget_page(label);
+}
 
 bool PageBridge::follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) {
   return follow_navigation({uri, main_frame, new_window}, origin_.scheme, origin_.host, router_,

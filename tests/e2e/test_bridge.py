@@ -282,7 +282,7 @@ class PageCalls(BridgeTestCase):
         for cmd, message in refused.items():
             self.assertEqual(session.invoke(cmd, {"value": True}), {"error": message})
         self.assertEqual(session.invoke("opener.open_url", {"url": "mailto:someone@example.org"}),
-                         {"error": 'opening "mailto:someone@example.org" is not allowed by the URL scope'})
+                         {"error": 'opening "mailto:someone@example.org" is refused: not an https address'})
         self.assertEqual(session.invoke("window.set_size", {"value": {"unit": "inches", "width": 1, "height": 1}}),
                          {"error": 'invalid args `value.unit` for command `window.set_size`: '
                                    'expected "physical" or "logical", got "inches"'})

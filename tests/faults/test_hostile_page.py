@@ -119,6 +119,119 @@ class HostilePage(harness.HostTestCase):
         self.assertIsNone(s.script("return document.fullscreenElement || document.webkitFullscreenElement || null"))
         self.assertTrue(answer.startswith("refused"), answer)
 
+    def mapped_windows(self):
+        """The root's mapped children: a menu or a dialog adds one."""
+        out = self.display.run(["xwininfo", "-root", "-children"])
+        ids = [int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")]
+        mapped = []
+        for wid in ids:
+            try:
+                if self.display.window_info(wid)["map_state"] == "IsViewable":
+                    mapped.append(wid)
+            except AssertionError:
+                pass  # gone meanwhile
+        return sorted(mapped)
+
+    def test_no_browser_behaviour_over_the_game(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        time.sleep(1)
+        before = self.mapped_windows()
+        # A user's right click outside a cell: no engine menu.
+        s.script("const d = document.createElement('div');"
+                 "d.style = 'position: fixed; left: 0; top: 0; z-index: 99999; width: 100px; height: 100px';"
+                 "document.body.appendChild(d);")
+        self.display.run(["xdotool", "mousemove", "--window", str(self.wid), "40", "40", "click", "3"])
+        time.sleep(1.5)
+        self.assertEqual(self.mapped_windows(), before, "a menu appeared")
+        self.display.key("Escape")
+        # A click that asks for pointer lock, one that prints, one that downloads.
+        self.click_new_button(s, "() => { document.body.requestPointerLock(); }")
+        time.sleep(1.5)
+        self.assertIsNone(s.script("return document.pointerLockElement"), "the pointer was locked")
+        s.script("document.getElementById('hostile-button').remove()")
+        self.click_new_button(s, "() => { window.print(); window.printed = true; }")
+        wait_until(lambda: s.script("return window.printed === true"), 10, what="print() returned")
+        s.script("document.getElementById('hostile-button').remove()")
+        self.click_new_button(s, "() => { const a = document.createElement('a'); a.download = 'dropped-by-page.txt';"
+                                 "  a.href = 'data:text/plain,bytes'; document.body.appendChild(a); a.click(); }")
+        time.sleep(2)
+        self.assertEqual(self.mapped_windows(), before, "a dialog appeared")
+        saved = [os.path.join(d, f) for d, _, files in os.walk(self.work) for f in files if "dropped-by-page" in f]
+        self.assertEqual(saved, [], "the page saved a file")
+        self.assertEqual(s.invoke("app.name"), {"ok": "Velmoor Overlay"})
+
+    def test_a_page_that_stops_answering_is_ended_and_loaded_again(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        self.wid = self.display.find_window(TITLE)
+        start = self.display.window_info(self.wid)
+        # The overlay form, as the page gives it after calibration.
+        self.assertEqual(s.invoke("window.set_decorations", {"value": False}), {"ok": None})
+        self.assertEqual(s.invoke("window.set_size", {"value": {"unit": "physical", "width": 1280, "height": 800}}),
+                         {"ok": None})
+        wait_until(lambda: self.display.window_info(self.wid)["width"] == 1280, 10, what="the overlay form")
+        s.script("setTimeout(() => { for (;;) {} }, 300)")
+        time.sleep(1)
+
+        def back_to_start():
+            # A user's clicks, which the stuck page never answers.
+            self.display.run(["xdotool", "mousemove", "--window", str(self.wid), "50", "50", "click", "1"],
+                             check=False)
+            info = self.display.window_info(self.wid)
+            return (info["width"], info["height"]) == (start["width"], start["height"])
+
+        wait_until(back_to_start, 30, what="the start form while the page does not answer")
+        # The process is ended and the page loaded again: the new page registers
+        # its trigger, and the chord hides the window. (The driver's session ends
+        # with the stuck page, so the page is seen from outside.)
+        def hidden_by_the_chord():
+            self.display.key("ctrl+shift+h")
+            time.sleep(1)
+            return self.display.window_info(self.wid)["map_state"] != "IsViewable"
+
+        wait_until(hidden_by_the_chord, 30, what="the page loaded again, hidden by its chord")
+
+    def test_what_a_page_can_ask_is_bounded_and_goes_with_the_page(self):
+        s = self.start_driven()
+        s.wait_for_page()
+        wait_until(lambda: s.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}) == {"ok": True},
+                   20, what="the default chord")
+        # A raw NUL is read as part of the message, not as its end.
+        answer = s.async_script(
+            "window.webkit.messageHandlers.shell.postMessage('{\"cmd\":\"app.name\",\"args\":{}}\\u0000 tail')"
+            ".then(v => done('ok ' + v), e => done('error ' + e.message));")
+        self.assertEqual(answer, "error malformed command message: not valid JSON: a raw NUL character")
+        # Subscriptions: a name beyond 128 bytes, and beyond 32 in one page, refused.
+        self.assertIn("invalid args `event`", s.invoke("event.listen", {"event": "n" * 129, "handler": 1})
+                      .get("error", ""))
+        answers = s.async_script(
+            "const b = window.__shellBridge; const n = 40;"
+            "Promise.all(Array.from({length: n}, () => b.invoke('event.listen', {event: 'e', handler: 1})"
+            "  .then(() => 'ok', e => e.message))).then(done);")
+        refused = [a for a in answers if a != "ok"]
+        self.assertGreaterEqual(len(refused), 8, answers)  # the page's own subscriptions count too
+        self.assertTrue(all(a.startswith("cannot listen: this page holds 32 event subscriptions") for a in refused),
+                        refused)
+        # A bare key cannot be grabbed; a function key alone can.
+        self.assertIn("has no modifier", s.invoke("global_shortcut.register", {"shortcuts": ["A"], "handler": 1})
+                      .get("error", ""))
+        self.assertEqual(s.invoke("global_shortcut.register", {"shortcuts": ["F9"], "handler": 1}), {"ok": None})
+        # The opener refuses an address a command line would read otherwise.
+        self.assertIn("is refused", s.invoke("opener.open_url", {"url": 'https://a.example/" --new-window x'})
+                      .get("error", ""))
+        # A reloaded page leaves nothing behind: its chords are let go, its
+        # subscriptions dropped, and the new page registers its own trigger.
+        s.script("location.reload()")
+        time.sleep(1)
+        s.wait_for_page()
+        wait_until(lambda: s.invoke("global_shortcut.is_registered", {"shortcut": DEFAULT_CHORD}) == {"ok": True},
+                   20, what="the new page's chord")
+        self.assertEqual(s.invoke("global_shortcut.is_registered", {"shortcut": "F9"}), {"ok": False})
+        self.assertEqual(s.invoke("event.listen", {"event": "e", "handler": 1}).keys(), {"ok"})
+        self.assertFalse(os.path.exists(self.opened), "an address was opened")
+
     def test_the_host_refuses_each_attempt_and_the_board_keeps_working(self):
         s = self.start_driven()
         s.wait_for_page()

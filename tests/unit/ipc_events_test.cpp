@@ -26,9 +26,9 @@ struct EventsTest : ::testing::Test {
 };
 
 TEST_F(EventsTest, EmitReachesEverySubscriptionOfTheNameInOrder) {
-  auto a = registry->listen("main", "mouse-side-button", 7);
-  auto b = registry->listen("other", "mouse-side-button", 3);
-  registry->listen("main", "something-else", 9);
+  auto a = *registry->listen("main", "mouse-side-button", 7);
+  auto b = *registry->listen("other", "mouse-side-button", 3);
+  ASSERT_TRUE(registry->listen("main", "something-else", 9));
   EXPECT_NE(a, b);
   EXPECT_EQ(registry->emit("mouse-side-button", 2), 2u);
   EXPECT_EQ(delivered, (std::vector<Delivered>{
@@ -39,32 +39,43 @@ TEST_F(EventsTest, EmitReachesEverySubscriptionOfTheNameInOrder) {
 }
 
 TEST_F(EventsTest, UnlistenEndsOnlyTheCallersOwnSubscription) {
-  auto a = registry->listen("main", "e", 1);
+  auto a = *registry->listen("main", "e", 1);
   EXPECT_FALSE(registry->unlisten("other", "e", a));   // another page's id
   EXPECT_FALSE(registry->unlisten("main", "f", a));    // wrong event
   EXPECT_TRUE(registry->unlisten("main", "e", a));
   EXPECT_FALSE(registry->unlisten("main", "e", a));    // already ended
   EXPECT_EQ(registry->emit("e", nullptr), 0u);
-  auto b = registry->listen("main", "e", 1);
+  auto b = *registry->listen("main", "e", 1);
   EXPECT_GT(b, a);  // ids are never reused
 }
 
 TEST_F(EventsTest, ForgettingAWebViewDropsItsSubscriptions) {
-  registry->listen("main", "e", 1);
-  registry->listen("other", "e", 2);
+  ASSERT_TRUE(registry->listen("main", "e", 1));
+  ASSERT_TRUE(registry->listen("other", "e", 2));
   registry->forget_webview("main");
   registry->emit("e", "x");
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].webview, "other");
 }
 
+TEST_F(EventsTest, APageHoldsAtMostTheCapOfSubscriptions) {
+  const auto cap = shell::EventRegistry::max_subscriptions_per_page;
+  for (std::size_t i = 0; i < cap; ++i) ASSERT_TRUE(registry->listen("main", "e" + std::to_string(i % 3), 1));
+  auto refused = registry->listen("main", "e0", 1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "this page holds " + std::to_string(cap) + " event subscriptions already, the most it may hold");
+  EXPECT_TRUE(registry->listen("other", "e0", 1));  // the cap is per page
+  registry->forget_webview("main");
+  EXPECT_TRUE(registry->listen("main", "e0", 1));  // a new page starts afresh
+}
+
 TEST_F(EventsTest, DeliveryThatSubscribesAgainDoesNotDisturbTheEmission) {
   registry = std::make_shared<shell::EventRegistry>([&](std::string_view, std::int64_t handler, const Json&) {
     delivered.push_back({"", handler, nullptr});
-    registry->listen("main", "e", handler + 100);
+    ASSERT_TRUE(registry->listen("main", "e", handler + 100));
   });
-  registry->listen("main", "e", 1);
-  registry->listen("main", "e", 2);
+  ASSERT_TRUE(registry->listen("main", "e", 1));
+  ASSERT_TRUE(registry->listen("main", "e", 2));
   EXPECT_EQ(registry->emit("e", nullptr), 2u);
   EXPECT_EQ(registry->size(), 4u);
 }
@@ -100,6 +111,7 @@ TEST_F(EventsTest, PluginListensUnlistensAndEmitsForTheCallingWebView) {
       {R"({"cmd":"event.listen","args":{"event":"e","handler":0}})", "invalid args `handler` for command `event.listen`"},
       {R"({"cmd":"event.listen","args":{"event":"e","handler":"5"}})", "invalid args `handler` for command `event.listen`"},
       {R"({"cmd":"event.unlisten","args":{"event":"e"}})", "invalid args `eventId` for command `event.unlisten`"},
+      {R"({"cmd":"event.emit","args":{"event":"e`"}})", "invalid args `event` for command `event.emit`"},
   };
   for (const auto& b : bad) {
     auto r = router.handle_message(b.message, ctx);
@@ -107,6 +119,23 @@ TEST_F(EventsTest, PluginListensUnlistensAndEmitsForTheCallingWebView) {
     EXPECT_EQ(r.error().message.rfind(b.error, 0), 0u) << r.error().message;
   }
   EXPECT_EQ(registry->size(), 0u);
+
+  // Names up to the cap pass; longer ones are refused before anything is kept.
+  auto listen = [&](const std::string& name) {
+    return router.handle_message(Json{{"cmd", "event.listen"}, {"args", {{"event", name}, {"handler", 5}}}}.dump(), ctx);
+  };
+  EXPECT_TRUE(listen(std::string(shell::max_event_name_bytes, 'a')).is_ok());
+  auto long_name = listen(std::string(shell::max_event_name_bytes + 1, 'a'));
+  ASSERT_FALSE(long_name.is_ok());
+  EXPECT_EQ(long_name.error().message,
+            "invalid args `event` for command `event.listen`: an event name holds 1 to 128 letters, digits, '-', '/', "
+            "':' and '_'");
+  // Beyond the per-page cap, the shell's failed error.
+  while (registry->size() < shell::EventRegistry::max_subscriptions_per_page) ASSERT_TRUE(listen("e").is_ok());
+  auto over = listen("e");
+  ASSERT_FALSE(over.is_ok());
+  EXPECT_EQ(over.error().kind, shell::InvokeError::Kind::failed);
+  EXPECT_EQ(over.error().message.rfind("cannot listen: this page holds 32 event subscriptions already", 0), 0u);
 }
 
 TEST(IpcPageScript, CallbackScriptCarriesThePayloadAsAsciiJson) {

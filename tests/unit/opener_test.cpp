@@ -34,7 +34,7 @@ TEST_F(OpenerTest, OpensHttpsAddressesAndRefusesOthersByName) {
   EXPECT_TRUE(open({{"url", "https://ko-fi.com/kestrava"}}).is_ok());
   auto refused = open({{"url", "mailto:someone@example.org"}});
   ASSERT_FALSE(refused.is_ok());
-  EXPECT_EQ(refused.error().message, "opening \"mailto:someone@example.org\" is not allowed by the URL scope");
+  EXPECT_EQ(refused.error().message, "opening \"mailto:someone@example.org\" is refused: not an https address");
   EXPECT_EQ(launched, std::vector<std::string>{"https://ko-fi.com/kestrava"});
 }
 

@@ -202,6 +202,54 @@ TEST_F(ShortcutRulesTest, UnregisteringNamesWhatWasNotRegisteredAndEndsTheRest) 
   EXPECT_TRUE(keyboard->stopped);
 }
 
+// A bare key held system-wide would be swallowed in every program: only a
+// function key may go without a modifier, in every command.
+TEST_F(ShortcutRulesTest, AKeyWithoutModifierIsRefusedUnlessAFunctionKey) {
+  struct Case {
+    const char* accelerator;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"A", false}, {"a", false}, {"1", false}, {"Space", false}, {"Enter", false}, {"é", false},
+      {"F1", true}, {"F12", true}, {"Shift+A", true}, {"Alt+1", true}, {"Super+A", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.accelerator);
+    plugin = fresh_plugin();
+    auto r = call("register", {{"shortcuts", {"Ctrl+H", c.accelerator}}, {"handler", 7}});
+    if (c.accepted) {
+      EXPECT_TRUE(r.is_ok()) << r.error().message;
+      continue;
+    }
+    ASSERT_FALSE(r.is_ok());
+    EXPECT_EQ(r.error().message, "invalid args `shortcuts` for command `global_shortcut.register`: accelerator \"" +
+                                     std::string(c.accelerator) + "\" has no modifier: only F1 to F24 may be used alone");
+    EXPECT_TRUE(keyboard->tried.empty());
+    EXPECT_FALSE(call("is_registered", {{"shortcut", c.accelerator}}).is_ok());
+  }
+}
+
+// A page that has gone leaves no grab behind, and no report for the next page's
+// channel of the same number; another page's chords stay.
+TEST_F(ShortcutRulesTest, AGonePageLeavesNoChordHeld) {
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H", "Ctrl+J"}}, {"handler", 7}}).is_ok());
+  caller.webview_label = "other";
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+K"}}, {"handler", 7}}).is_ok());
+  caller.webview_label = "main";
+  plugin->forget_page("main");
+  EXPECT_EQ(keyboard->grabbed, std::vector<unsigned>{XK_k});
+  EXPECT_FALSE(keyboard->events.pressed(chord(XK_h)));
+  EXPECT_TRUE(reports.empty());
+  // The new page registers afresh: the chord is grabbed again.
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}).is_ok());
+  EXPECT_EQ(keyboard->grabbed, (std::vector<unsigned>{XK_k, XK_h}));
+  // A chord registered again by another page belongs to that page from then on.
+  caller.webview_label = "other";
+  ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 8}}).is_ok());
+  plugin->forget_page("main");
+  EXPECT_EQ(keyboard->grabbed, (std::vector<unsigned>{XK_k, XK_h}));
+}
+
 // Without a keyboard to take chords from, a text that is no accelerator is still an
 // argument error; anything else fails with the keyboard's reason.
 TEST_F(ShortcutRulesTest, WithoutAKeyboardEveryCallSaysWhy) {

@@ -31,7 +31,7 @@ set(_faked ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2 ICore
     ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse ICoreWebView2WebResourceRequestedEventArgs
     ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NavigationStartingEventArgs
     ICoreWebView2NewWindowRequestedEventArgs ICoreWebView2PermissionRequestedEventArgs
-    ICoreWebView2ProcessFailedEventArgs)
+    ICoreWebView2ProcessFailedEventArgs ICoreWebView2Settings6 ICoreWebView2_4 ICoreWebView2DownloadStartingEventArgs)
 add_custom_command(
   OUTPUT ${_fakes}
   COMMAND python3 ${_tests}/fake_bases.py ${VELMOOR_WEBVIEW2_DIR}/build/native/include/WebView2.h ${_fakes} ${_faked}

@@ -84,14 +84,32 @@ struct FakeProcessFailedArgs final : fakes::ICoreWebView2ProcessFailedEventArgsB
   }
 };
 
-struct FakeSettings final : fakes::ICoreWebView2SettingsBase {
-  bool web_messages = false, host_objects = true;
+// Every setting starts on, as the runtime's documentation gives each one's default
+// (TRUE for all of these); the later ones are reached by QueryInterface, as on a
+// runtime recent enough to have ICoreWebView2Settings6.
+struct FakeSettings final : fakes::ICoreWebView2Settings6Base {
+  bool web_messages = false, host_objects = true, status_bar = true, context_menus = true, dev_tools = true,
+       zoom = true, browser_keys = true, pinch_zoom = true, swipe = true;
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override { return web_messages = on, S_OK; }
   HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL on) override { return host_objects = on, S_OK; }
-  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override { return status_bar = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override { return context_menus = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override { return dev_tools = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override { return zoom = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override { return browser_keys = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL on) override { return pinch_zoom = on, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL on) override { return swipe = on, S_OK; }
 };
 
-struct FakeView final : fakes::ICoreWebView2Base {
+// Cancel and Handled start FALSE, as documented; the runtime reads them once the
+// handler returns (no deferral is taken here).
+struct FakeDownloadArgs final : fakes::ICoreWebView2DownloadStartingEventArgsBase {
+  BOOL cancel = FALSE, handled = FALSE;
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL c) override { return cancel = c, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override { return handled = h, S_OK; }
+};
+
+struct FakeView final : fakes::ICoreWebView2_4Base {
   FakeSettings* settings = new FakeSettings;
   std::wstring source;
   std::vector<std::wstring> injected, filters, executed, posted, navigated;
@@ -101,6 +119,7 @@ struct FakeView final : fakes::ICoreWebView2Base {
   shell::win32::ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
   shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler> on_permission;
   shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+  shell::win32::ComPtr<ICoreWebView2DownloadStartingEventHandler> on_download;
   int reloads = 0;
   std::vector<std::wstring> shown_html;
 
@@ -186,6 +205,13 @@ struct FakeView final : fakes::ICoreWebView2Base {
     on_process_failed = shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler>::ref(h);
     return S_OK;
   }
+  // ICoreWebView2_4: DownloadStarting is raised once a download has begun, before
+  // any save dialog, with the view as its sender.
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
+                                                 EventRegistrationToken*) override {
+    on_download = shell::win32::ComPtr<ICoreWebView2DownloadStartingEventHandler>::ref(h);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Reload() override {
     if (closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     ++reloads;
@@ -243,8 +269,11 @@ struct FakeEnvironment final : fakes::ICoreWebView2EnvironmentBase {
       HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
     return done->Invoke(S_OK, controller);
   }
+  // Set to make a response with content fail, as any COM call may (out of memory).
+  bool refuse_content = false;
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR, LPCWSTR headers,
                                                       ICoreWebView2WebResourceResponse** out) override {
+    if (content && refuse_content) return *out = nullptr, E_OUTOFMEMORY;
     auto* response = new FakeResponse;
     response->status = status;
     response->headers = headers ? headers : L"";
@@ -262,7 +291,11 @@ struct FakeEnvironment final : fakes::ICoreWebView2EnvironmentBase {
 
 struct FakeRequest final : fakes::ICoreWebView2WebResourceRequestBase {
   std::wstring uri;
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
+  bool unreadable = false;  // get_Uri fails, as any COM call may
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override {
+    if (unreadable) return *out = nullptr, E_OUTOFMEMORY;
+    return *out = co_string(uri), S_OK;
+  }
 };
 
 struct FakeResourceArgs final : fakes::ICoreWebView2WebResourceRequestedEventArgsBase {
@@ -286,9 +319,12 @@ struct FakeMessageArgs final : fakes::ICoreWebView2WebMessageReceivedEventArgsBa
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override { return *out = co_string(json), S_OK; }
 };
 
+// IsUserInitiated: TRUE for a click on a link with a target or a window.open run
+// directly from a user's click, FALSE for a script's own, as documented.
 struct FakeNewWindowArgs final : fakes::ICoreWebView2NewWindowRequestedEventArgsBase {
   std::wstring uri;
-  BOOL handled = FALSE;
+  BOOL handled = FALSE, user = FALSE;
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override { return *out = user, S_OK; }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(uri), S_OK; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL h) override { return handled = h, S_OK; }
 };
@@ -413,6 +449,10 @@ int main() {
     check(controller.visible && controller.bounds.right > 0, "it fills its window and is shown");
     check(controller.background && controller.background->A == 0, "its background is transparent (alpha 0)");
     check(view.settings->web_messages && !view.settings->host_objects, "web messages on, host objects off");
+    const FakeSettings& set = *view.settings;
+    check(!set.status_bar && !set.context_menus && !set.dev_tools && !set.zoom && !set.browser_keys &&
+              !set.pinch_zoom && !set.swipe,
+          "no status bar, engine menu, inspector, zoom, browser keys, pinch zoom or swipe navigation");
     check(view.injected.size() == 1 && contains(view.injected[0], L"__shellTransport") &&
               contains(view.injected[0], L"__shellBridge"),
           "the transport and the bridge are injected at document creation");
@@ -434,6 +474,20 @@ int main() {
     FakeResponse* foreign = page.fetch(L"https://example.com/index.html", args);
     check(!foreign, "another origin's request is left alone");
     args->Release();
+    // A request to our origin never goes on to the network: where nothing can be
+    // served, it is answered with an error status.
+    args = new FakeResourceArgs;
+    args->request->unreadable = true;
+    view.on_resource->Invoke(&view, args);
+    auto* unread = static_cast<FakeResponse*>(args->response);
+    check(unread && unread->status == 400, "a request whose address cannot be read is answered 400");
+    args->Release();
+    environment->refuse_content = true;
+    FakeResponse* unmade = page.fetch(origin + L"/index.html", args);
+    check(unmade && unmade->status == 500 && unmade->body.empty(),
+          "a file whose answer cannot be made is answered 500");
+    args->Release();
+    environment->refuse_content = false;
 
     // Calls through the transport, answered through the router and the permission set.
     Json name = page.call("app.name", Json::object());
@@ -452,6 +506,31 @@ int main() {
     junk->Release();
     Json malformed = Json::parse(narrow(view.posted.back()), nullptr, false);
     check(malformed.value("shellReply", 0) == 99 && !malformed.value("ok", true), "a malformed call is answered with an error");
+    // The runtime gives a raw NUL as \u0000 in the envelope: the message holds it and is refused.
+    Json nul;
+    {
+      auto* with_nul = new FakeMessageArgs;
+      with_nul->source = origin + L"/index.html";
+      with_nul->json = L"{\"shellCall\":100,\"message\":\"{\\\"cmd\\\":\\\"app.name\\\"}\\u0000 tail\"}";
+      view.on_message->Invoke(&view, with_nul);
+      with_nul->Release();
+      nul = Json::parse(narrow(view.posted.back()), nullptr, false);
+    }
+    check(nul.value("shellReply", 0) == 100 && nul.value("error", "").find("raw NUL") != std::string::npos,
+          "a message with a raw NUL is refused: " + nul.dump());
+    // An envelope too long for any message within the limit is measured, not parsed
+    // (here it is not even whole JSON), and still answered.
+    {
+      auto* huge = new FakeMessageArgs;
+      huge->source = origin + L"/index.html";
+      huge->json = L"{\"shellCall\":101,\"message\":\"" + std::wstring(7 << 20, L'a');
+      const std::size_t before = view.posted.size();
+      view.on_message->Invoke(&view, huge);
+      huge->Release();
+      Json big = view.posted.size() == before + 1 ? Json::parse(narrow(view.posted.back()), nullptr, false) : Json::object();
+      check(big.value("shellReply", 0) == 101 && big.value("error", "").find("larger than") != std::string::npos,
+            "an oversize envelope is answered before it is parsed: " + big.dump());
+    }
 
     // An event reaches the page's callback through a script.
     Json listen = page.call("event.listen", {{"event", "mouse-side-button"}, {"handler", 5}});
@@ -471,9 +550,32 @@ int main() {
           "a frame navigating elsewhere is refused");
     auto* popup = new FakeNewWindowArgs;
     popup->uri = L"mailto:someone@example.com";
+    popup->user = TRUE;
     view.on_new_window->Invoke(&view, popup);
     check(popup->handled && opened.size() == 1, "a new window is never made, and mailto: is outside the URL scope");
     popup->Release();
+    // A script's window.open, as in a loop every 200 ms: nothing reaches the opener.
+    for (int i = 0; i < 3; ++i) {
+      auto* scripted = new FakeNewWindowArgs;
+      scripted->uri = L"https://example.com/popup";
+      view.on_new_window->Invoke(&view, scripted);
+      check(scripted->handled && opened.size() == 1, "a script's window.open is handled and opens nothing");
+      scripted->Release();
+    }
+    auto* clicked = new FakeNewWindowArgs;
+    clicked->uri = L"https://example.com/clicked";
+    clicked->user = TRUE;
+    view.on_new_window->Invoke(&view, clicked);
+    check(clicked->handled && opened.size() == 2 && opened.back() == "https://example.com/clicked",
+          "a user's click on a link with a target hands its address to the opener");
+    clicked->Release();
+    check(view.on_download.get() != nullptr, "downloads are watched");
+    if (view.on_download.get()) {
+      auto* download = new FakeDownloadArgs;
+      view.on_download->Invoke(&view, download);
+      check(download->cancel, "a download is cancelled before anything is saved");
+      download->Release();
+    }
     auto* permission = new FakePermissionArgs;
     view.on_permission->Invoke(&view, permission);
     check(permission->state == COREWEBVIEW2_PERMISSION_STATE_DENY, "the browser's own permissions are refused");

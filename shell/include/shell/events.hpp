@@ -4,6 +4,8 @@
 #include <shell/invoke.hpp>
 #include <shell/plugin.hpp>
 
+#include <shell/expected.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,10 +21,15 @@ class EventRegistry {
   // ({event, id, payload}). Given by the application, which owns the web views.
   using Deliver = std::function<void(std::string_view webview_label, std::int64_t handler_id, const Json& message)>;
 
+  // A page needs a handful of subscriptions; the cap bounds what a page can make the
+  // host keep, and what one emit copies.
+  static constexpr std::size_t max_subscriptions_per_page = 32;
+
   explicit EventRegistry(Deliver deliver);
 
-  // Gives the subscription id: positive, never reused.
-  std::int64_t listen(std::string webview_label, std::string event, std::int64_t handler_id);
+  // Gives the subscription id: positive, never reused. Fails once the web view
+  // holds max_subscriptions_per_page.
+  Expected<std::int64_t> listen(std::string webview_label, std::string event, std::int64_t handler_id);
   // Ends a subscription of that web view; false when it has none with that id and event.
   bool unlisten(std::string_view webview_label, std::string_view event, std::int64_t subscription_id);
   // Delivers `payload` to every subscription of `event`, in the order they were made.
@@ -45,7 +52,9 @@ class EventRegistry {
   std::int64_t next_id_ = 1;
 };
 
-// Event names: non-empty, letters, digits and "-", "/", ":", "_".
+constexpr std::size_t max_event_name_bytes = 128;
+
+// Event names: 1 to max_event_name_bytes of letters, digits and "-", "/", ":", "_".
 bool is_valid_event_name(std::string_view name);
 
 // The "event" plugin: listen, unlisten and emit on the registry, for the calling web view.

@@ -48,6 +48,10 @@ class Plugin {
   // The command of that name (the part after "name."), or nullptr.
   const Command* find(std::string_view command) const;
 
+  // The page of that web view has gone (reload, crash, navigation, close): drops
+  // whatever it registered. Main thread.
+  virtual void forget_page(std::string_view /*webview_label*/) {}
+
   // Called once on the main thread when the application starts and stops.
   virtual void start(const AppHandle&) {}
   virtual void stop() {}

@@ -103,6 +103,7 @@ class GtkApplication final : public App {
                            context_.config.unresponsive_page_text};
     auto view = std::make_unique<WebView>(web_.get(), *bridge_, options, [this]() { quit(); });
     auto window = std::make_unique<Window>(config, std::move(view), [this]() { on_window_gone(); });
+    window->view().on_page_lost([w = window.get(), &config] { w->controller().restore_start_form(config); });
     window->view().load(bridge_->page_url(config.url));
     window->present(config);
     windows_.push_back(std::move(window));

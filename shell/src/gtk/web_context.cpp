@@ -56,6 +56,12 @@ WebContext::WebContext(const AppIdentity& identity, const std::string& scheme, c
   ctx_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(ctx_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
+  // No page writes files into the user's folders: every download stops as it starts.
+  g_signal_connect(ctx_.get(), "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     std::fputs("a download was refused: pages save no files\n", stderr);
+                     webkit_download_cancel(download);
+                   }), nullptr);
+
   webkit_web_context_register_uri_scheme(ctx_.get(), scheme.c_str(), serve_request,
                                          const_cast<AssetTable*>(&assets), nullptr);
   // Secure, so the origin is a secure context; CORS-enabled, so module scripts

@@ -1,12 +1,14 @@
 #include "web_view.hpp"
 
 #include "close_watch.hpp"
+#include "page_watch.hpp"
 #include "side_buttons.hpp"
 #include "unresponsive_page.hpp"
 #include "webkit_boxed.hpp"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace shell::gtk {
 
@@ -39,7 +41,11 @@ WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewO
       "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr)));
   // The page may not make its window full screen: with the Fullscreen API off the
   // page has no requestFullscreen() to call, and WebKit never asks the window.
-  webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view_.get()), FALSE);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+  webkit_settings_set_enable_fullscreen(settings, FALSE);
+  // No browser over the game: no inspector, no swipe back and forth.
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (options_.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
@@ -49,7 +55,13 @@ WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewO
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(on_crashed), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(on_close_request), this);
+  g_signal_connect(view_.get(), "context-menu", G_CALLBACK(refuse_context_menu), nullptr);
+  g_signal_connect(view_.get(), "permission-request", G_CALLBACK(deny_permission), nullptr);
+  g_signal_connect(view_.get(), "print", G_CALLBACK(refuse_print), nullptr);
   if (options_.automation) close_watch_ = std::make_unique<CloseWatch>(view_.get(), content_.get());
+  // A page that stops answering takes every click on a full-monitor, topmost
+  // window: the window leaves that form at once, and the process goes soon after.
+  watch_ = std::make_unique<PageWatch>(view_.get(), [this] { page_lost(); }, [this] { end_stuck_page(); });
 }
 
 WebView::~WebView() {
@@ -74,8 +86,12 @@ gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
     webkit_script_message_reply_return_error_message(reply, "malformed message: expected the call as JSON text");
     return TRUE;
   }
-  GChars text(jsc_value_to_string(value));
-  InvokeResult result = self->bridge_.handle(text ? text.get() : "", self->caller());
+  // The message's bytes, NULs included, read in place: the router refuses an
+  // oversize message or a raw NUL before anything is copied or parsed.
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+  gsize size = 0;
+  const auto* text = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+  InvokeResult result = self->bridge_.handle(std::string_view(text ? text : "", text ? size : 0), self->caller());
   if (result.is_ok()) {
     auto answer = GRef<JSCValue>::adopt(
         jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
@@ -116,10 +132,26 @@ void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer da
   if (event == WEBKIT_LOAD_STARTED) self->bridge_.forget_webview(self->options_.label);
 }
 
+void WebView::page_lost() {
+  if (page_lost_) page_lost_();
+}
+
+void WebView::end_stuck_page() {
+  const std::string line = "window `" + options_.window_label + "`: its page stopped answering; its process is ended\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  ending_stuck_ = true;
+  webkit_web_view_terminate_web_process(view_.get());
+}
+
 void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebView*>(data);
   self->bridge_.forget_webview(self->options_.label);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self->watch_->restart();
+  // Ended by this program for not answering: a crash like any other.
+  const bool stuck = std::exchange(self->ending_stuck_, false);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !stuck) return;
+  self->page_lost();
   const bool gave_up_before = self->backoff_.given_up();
   if (auto delay = self->backoff_.on_crash(ReloadBackoff::Clock::now())) {
     self->reload_ = SourceId(g_timeout_add(static_cast<guint>(delay->count()), &WebView::reload_now, self));
@@ -141,6 +173,22 @@ gboolean WebView::reload_now(gpointer data) {
   webkit_web_view_reload(self->view_.get());
   return G_SOURCE_REMOVE;
 }
+
+// The engine's own menu (Back, Reload...) never shows; the page still gets its
+// contextmenu event first and handles right clicks on cells itself.
+gboolean WebView::refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
+// Every request (pointer lock, notifications, media, location...) is denied here,
+// before WebKit's default could allow one.
+gboolean WebView::deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+// Handled, so no print dialog: window.print() does nothing.
+gboolean WebView::refuse_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 
 void WebView::on_close_request(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebView*>(data);

@@ -14,6 +14,7 @@
 namespace shell::gtk {
 
 class CloseWatch;
+class PageWatch;
 
 struct WebViewOptions {
   std::string window_label;
@@ -32,6 +33,10 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
+  // Runs when the page is gone or stuck (a crashed or unresponsive web process),
+  // until it is loaded again: the window leaves any form the page gave it.
+  void on_page_lost(std::function<void()> page_lost) { page_lost_ = std::move(page_lost); }
+
   void load(const std::string& uri);
   void run_script(const std::string& script);
 
@@ -49,7 +54,12 @@ class WebView {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_crashed(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_close_request(WebKitWebView*, gpointer self);
+  static gboolean refuse_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
+  static gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer);
+  static gboolean refuse_print(WebKitWebView*, WebKitPrintOperation*, gpointer);
   static gboolean reload_now(gpointer self);
+  void page_lost();
+  void end_stuck_page();
 
   detail::PageBridge& bridge_;
   WebViewOptions options_;
@@ -59,6 +69,9 @@ class WebView {
   std::unique_ptr<CloseWatch> close_watch_;  // automation only
   ReloadBackoff backoff_;
   SourceId reload_;  // a reload waiting for its turn after a crash
+  std::function<void()> page_lost_;
+  std::unique_ptr<PageWatch> watch_;
+  bool ending_stuck_ = false;  // the web process is ended for not answering
 };
 
 }  // namespace shell::gtk

@@ -19,7 +19,9 @@ class EventPlugin final : public Plugin {
     auto event = event_name(r);
     auto handler = r.get<std::int64_t>("handler");
     if (handler <= 0) r.fail("handler", "expected a callback id (a positive integer)");
-    return InvokeResult::ok(registry_->listen(ctx.caller.webview_label, std::move(event), handler));
+    auto id = registry_->listen(ctx.caller.webview_label, std::move(event), handler);
+    if (!id) return InvokeResult::error(InvokeError::failed("cannot listen: " + id.error()));
+    return InvokeResult::ok(*id);
   }
 
   InvokeResult unlisten(const Json& args, const InvokeContext& ctx) {
@@ -42,7 +44,8 @@ class EventPlugin final : public Plugin {
   static std::string event_name(const args::Reader& r) {
     auto event = r.get<std::string>("event");
     if (!is_valid_event_name(event))
-      r.fail("event", "an event name is non-empty and holds only letters, digits, '-', '/', ':' and '_'");
+      r.fail("event", "an event name holds 1 to " + std::to_string(max_event_name_bytes) +
+                          " letters, digits, '-', '/', ':' and '_'");
     return event;
   }
 

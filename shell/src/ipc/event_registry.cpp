@@ -6,7 +6,12 @@ namespace shell {
 
 EventRegistry::EventRegistry(Deliver deliver) : deliver_(std::move(deliver)) {}
 
-std::int64_t EventRegistry::listen(std::string webview_label, std::string event, std::int64_t handler_id) {
+Expected<std::int64_t> EventRegistry::listen(std::string webview_label, std::string event, std::int64_t handler_id) {
+  const auto held = std::count_if(subscriptions_.begin(), subscriptions_.end(),
+                                  [&](const Subscription& s) { return s.webview_label == webview_label; });
+  if (static_cast<std::size_t>(held) >= max_subscriptions_per_page)
+    return Unexpected("this page holds " + std::to_string(max_subscriptions_per_page) +
+                      " event subscriptions already, the most it may hold");
   const std::int64_t id = next_id_++;
   subscriptions_.push_back({id, std::move(webview_label), std::move(event), handler_id});
   return id;
@@ -38,7 +43,7 @@ void EventRegistry::forget_webview(std::string_view webview_label) {
 }
 
 bool is_valid_event_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+  return !name.empty() && name.size() <= max_event_name_bytes && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
            c == ':' || c == '_';
   });

@@ -143,6 +143,10 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
   return acc;
 }
 
+bool is_function_key(const Accelerator& accelerator) {
+  return accelerator.keysym >= XK_F1 && accelerator.keysym <= XK_F24;
+}
+
 unsigned to_platform(unsigned modifiers, const ModifierBits& bits) {
   unsigned m = 0;
   if (modifiers & control) m |= bits.control;

@@ -28,6 +28,9 @@ struct Accelerator {
 // Gives the chord, or fails with the reason why the text is not an accelerator.
 Expected<Accelerator> parse_accelerator(std::string_view text);
 
+// F1 to F24: the keys a chord may use without a modifier, since no text is typed with them.
+bool is_function_key(const Accelerator& accelerator);
+
 // A platform's own bit for each Modifier.
 struct ModifierBits {
   unsigned control, alt, shift, super;

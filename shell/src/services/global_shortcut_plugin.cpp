@@ -18,6 +18,12 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
   std::string_view name() const override { return "global_shortcut"; }
   std::span<const Command> commands() const override { return commands_; }
 
+  // The page that registered them has gone: its chords are let go, and their reports
+  // never reach a later page that reuses the channel numbers.
+  void forget_page(std::string_view webview_label) override {
+    std::erase_if(registrations_, [&](const auto& r) { return r->webview_label == webview_label; });
+  }
+
   void stop() override {
     registrations_.clear();
     keyboard_->stop();
@@ -26,6 +32,7 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
  private:
   struct Registration {
     std::string text;  // as the page gave it, echoed in reports
+    std::string webview_label;  // the page's that registered it last
     std::int64_t id;
     Chord chord;
     std::unique_ptr<Grab> grab;
@@ -43,6 +50,9 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
   Expected<Chord> resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
     const auto accelerator = parse_accelerator(text);
     if (!accelerator) r.fail(arg, accelerator.error());
+    // Held system-wide, a bare key would be taken from every program as it is typed.
+    if (accelerator->modifiers == 0 && !is_function_key(*accelerator))
+      r.fail(arg, "accelerator \"" + text + "\" has no modifier: only F1 to F24 may be used alone");
     if (auto ready = keyboard_->available(); !ready) return Unexpected(ready.error());
     const auto chord = keyboard_->chord_for(*accelerator);
     if (!chord) return Unexpected("accelerator \"" + text + "\": no key of this keyboard gives it");
@@ -87,7 +97,7 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
       if (e.held) continue;
       auto grab = keyboard_->grab(e.chord);
       if (!grab) return failed("accelerator \"" + e.text + "\" cannot be registered: " + grab.error());
-      fresh.push_back(std::make_unique<Registration>(Registration{e.text, next_id_++, e.chord, std::move(*grab), nullptr, false}));
+      fresh.push_back(std::make_unique<Registration>(Registration{e.text, ctx.caller.webview_label, next_id_++, e.chord, std::move(*grab), nullptr, false}));
     }
 
     auto send = ctx.send_to_channel;
@@ -98,6 +108,7 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
     for (const auto& e : entries) {
       if (!e.held) continue;
       e.held->text = e.text;
+      e.held->webview_label = ctx.caller.webview_label;
       e.held->report = reporter;
     }
     for (auto& reg : fresh) {

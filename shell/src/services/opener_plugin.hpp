@@ -5,6 +5,9 @@
 #include <shell/expected.hpp>
 #include <shell/plugin.hpp>
 
+#include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,13 @@ class Launcher {
   virtual Handed reveal(const std::string& path) = 0;
 };
 
-std::shared_ptr<Plugin> make_plugin(std::unique_ptr<Launcher> launcher);
+// The system's handler takes at most this many addresses within a second: a page
+// that opens addresses in a loop opens no more than that.
+constexpr std::size_t max_addresses_per_second = 3;
+
+using Clock = std::chrono::steady_clock;
+using Now = std::function<Clock::time_point()>;
+
+std::shared_ptr<Plugin> make_plugin(std::unique_ptr<Launcher> launcher, Now now = Clock::now);
 
 }  // namespace shell::opener

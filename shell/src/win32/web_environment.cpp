@@ -39,25 +39,39 @@ WebEnvironment::WebEnvironment(const WebView2Loader& loader, const AppIdentity& 
   started_ = loader.create_environment(user_data_folder(identity.identifier), nullptr, done.get());
 }
 
+namespace {
+
+// An answer of ours with only a status: what a request to our origin gets when there
+// is no file to give. Left unanswered, the runtime would send it on to the network,
+// where a local server could answer for our origin.
+HRESULT answer_status(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* args,
+                      int status, const wchar_t* reason) {
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  const HRESULT made = environment->CreateWebResourceResponse(nullptr, status, reason, L"", response.put());
+  if (FAILED(made)) return made;
+  return args->put_Response(response.get());
+}
+
+}  // namespace
+
 HRESULT WebEnvironment::serve(ICoreWebView2Environment* environment, const AssetTable& assets,
                               ICoreWebView2WebResourceRequestedEventArgs* args) {
+  // Only requests to our origin come here (the view's filter): each one is answered.
   ComPtr<ICoreWebView2WebResourceRequest> request;
-  if (FAILED(args->get_Request(request.put())) || !request) return E_FAIL;
   CoTaskString uri;
-  if (FAILED(request->get_Uri(uri.put())) || !uri.text) return E_FAIL;
+  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put())) || !uri.text)
+    return answer_status(environment, args, 400, L"Bad Request");
   const std::string address = narrow(uri.text);
   if (!is_asset_origin(address)) return S_OK;  // not ours: the engine goes on as usual
 
+  auto served = shell::serve(assets, asset_path(address));
+  if (!served) return answer_status(environment, args, 404, L"Not Found");
+  ComPtr<IStream> body =
+      ComPtr<IStream>::adopt(SHCreateMemStream(served->body.data(), static_cast<UINT>(served->body.size())));
+  const std::wstring headers = L"Content-Type: " + widen(served->content_type);
   ComPtr<ICoreWebView2WebResourceResponse> response;
-  if (auto served = shell::serve(assets, asset_path(address))) {
-    ComPtr<IStream> body = ComPtr<IStream>::adopt(
-        SHCreateMemStream(served->body.data(), static_cast<UINT>(served->body.size())));
-    const std::wstring headers = L"Content-Type: " + widen(served->content_type);
-    if (FAILED(environment->CreateWebResourceResponse(body.get(), 200, L"OK", headers.c_str(), response.put())))
-      return E_FAIL;
-  } else if (FAILED(environment->CreateWebResourceResponse(nullptr, 404, L"Not Found", L"", response.put()))) {
-    return E_FAIL;
-  }
+  if (!body || FAILED(environment->CreateWebResourceResponse(body.get(), 200, L"OK", headers.c_str(), response.put())))
+    return answer_status(environment, args, 500, L"Internal Server Error");
   return args->put_Response(response.get());
 }
 

@@ -5,6 +5,7 @@
 #include "wide.hpp"
 
 #include <cstdio>
+#include <optional>
 
 namespace shell::win32 {
 
@@ -50,6 +51,23 @@ constexpr std::string_view transport_script = R"js((function () {
   });
 })();
 )js";
+
+// The runtime writes a message of the router's largest size in at most six
+// characters a byte (a \u escape), plus the envelope's own few.
+constexpr std::size_t max_envelope_chars = 6 * Router::max_message_bytes + 64;
+
+// The call id at the start of the envelope as the runtime writes the transport's
+// object: {"shellCall":<digits>,...}.
+std::optional<std::int64_t> envelope_call_id(std::wstring_view envelope) {
+  constexpr std::wstring_view start = L"{\"shellCall\":";
+  if (!envelope.starts_with(start)) return std::nullopt;
+  std::int64_t id = 0;
+  std::size_t i = start.size();
+  for (; i < envelope.size() && i < start.size() + 15 && envelope[i] >= L'0' && envelope[i] <= L'9'; ++i)
+    id = id * 10 + (envelope[i] - L'0');
+  if (i == start.size() || i >= envelope.size() || envelope[i] != L',') return std::nullopt;
+  return id;
+}
 
 // The transport's reply to call `id`.
 std::string reply_json(const Json& id, const InvokeResult& result) {
@@ -112,6 +130,28 @@ void WebView::created(ICoreWebView2Controller* controller) {
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_AreHostObjectsAllowed(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
+    // No browser over the game: no engine menu, inspector, zoom (Ctrl+wheel, pinch),
+    // swipe navigation, nor browser keys (F5, Ctrl+R, Ctrl+P, F7, F12, Ctrl+Shift+I).
+    // The page still gets its own contextmenu and key events.
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+    std::string missing;
+    if (auto s3 = settings.as<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3))
+      s3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    else
+      missing += " browser keys";
+    if (auto s5 = settings.as<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) s5->put_IsPinchZoomEnabled(FALSE);
+    else missing += " pinch zoom";
+    if (auto s6 = settings.as<ICoreWebView2Settings6>(IID_ICoreWebView2Settings6))
+      s6->put_IsSwipeNavigationEnabled(FALSE);
+    else
+      missing += " swipe navigation";
+    if (!missing.empty()) {
+      const std::string line = "window `" + options_.window_label +
+                               "`: the WebView2 Runtime is too old to turn off:" + missing + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
   }
 
   EventRegistrationToken token{};
@@ -159,6 +199,22 @@ void WebView::created(ICoreWebView2Controller* controller) {
                                     })
                                     .get(),
                                 &token);
+  // No page writes files into the user's folders: every download is cancelled, and
+  // with it the runtime's save dialog.
+  if (auto view4 = view_.as<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+    view4->add_DownloadStarting(handler<ICoreWebView2DownloadStartingEventHandler>(
+                                    IID_ICoreWebView2DownloadStartingEventHandler,
+                                    [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                                      args->put_Cancel(TRUE);
+                                      return S_OK;
+                                    })
+                                    .get(),
+                                &token);
+  } else {
+    const std::string line = "window `" + options_.window_label +
+                             "`: the WebView2 Runtime is too old to refuse downloads (no ICoreWebView2_4)\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   // The page asks for nothing of the browser's own (camera, location, ...): refuse all.
   view_->add_PermissionRequested(handler<ICoreWebView2PermissionRequestedEventHandler>(
                                      IID_ICoreWebView2PermissionRequestedEventHandler,
@@ -271,6 +327,17 @@ void WebView::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   CoTaskString json, source;
   if (FAILED(args->get_WebMessageAsJson(json.put())) || !json.text) return;
   args->get_Source(source.put());
+  // Measured before anything is copied or parsed: an envelope too long to hold a
+  // message within the router's limit is answered, when its call id can be read,
+  // and dropped. The router checks the message itself (its size, a NUL) next.
+  const std::wstring_view envelope(json.text);
+  if (envelope.size() > max_envelope_chars) {
+    if (auto id = envelope_call_id(envelope))
+      view_->PostWebMessageAsJson(widen(reply_json(*id, InvokeResult::error(InvokeError::failed(
+                                                             "malformed command message: larger than " +
+                                                             std::to_string(Router::max_message_bytes) + " bytes")))).c_str());
+    return;
+  }
   const Json call = Json::parse(narrow(json.text), nullptr, false);
   // Not the transport's envelope: nothing to answer.
   if (!call.is_object() || !call.contains("shellCall") || !call["shellCall"].is_number_integer()) return;
@@ -310,6 +377,9 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   // Handled without a new window: the page's window.open gives null and nothing opens
   // here; an outside address goes to the opener.
   args->put_Handled(TRUE);
+  // Only a user's gesture may hand an address on: a script's window.open opens nothing.
+  BOOL user = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&user)) || !user) return;
   bridge_.follow(uri.text ? narrow(uri.text) : std::string(), true, true, caller());
 }
 
