@@ -453,9 +453,11 @@ int main() {
     check(!set.status_bar && !set.context_menus && !set.dev_tools && !set.zoom && !set.browser_keys &&
               !set.pinch_zoom && !set.swipe,
           "no status bar, engine menu, inspector, zoom, browser keys, pinch zoom or swipe navigation");
-    check(view.injected.size() == 1 && contains(view.injected[0], L"__shellTransport") &&
-              contains(view.injected[0], L"__shellBridge"),
+    check(view.injected.size() == 2 && contains(view.injected[1], L"__shellTransport") &&
+              contains(view.injected[1], L"__shellBridge"),
           "the transport and the bridge are injected at document creation");
+    check(contains(view.injected[0], L"\"print\"") && contains(view.injected[0], L"configurable: false"),
+          "window.print is replaced, for good, before the page's scripts (the runtime has no print event)");
     check(view.filters == std::vector<std::wstring>{origin + L"/*"}, "requests of our origin are filtered to us");
 
     // The page's files, answered from the embedded assets.

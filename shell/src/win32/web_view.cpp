@@ -69,6 +69,17 @@ std::optional<std::int64_t> envelope_call_id(std::wstring_view envelope) {
   return id;
 }
 
+// WebView2 raises no event for window.print() that the host could refuse: in every frame,
+// before the page's own scripts, print becomes a function that does nothing and cannot
+// be put back.
+constexpr std::string_view no_print_script = R"js((function () {
+  "use strict";
+  try {
+    Object.defineProperty(window, "print", { value: function () {}, writable: false, configurable: false });
+  } catch (e) {}
+})();
+)js";
+
 // The transport's reply to call `id`.
 std::string reply_json(const Json& id, const InvokeResult& result) {
   Json reply{{"shellReply", id}, {"ok", result.is_ok()}};
@@ -157,6 +168,7 @@ void WebView::created(ICoreWebView2Controller* controller) {
   EventRegistrationToken token{};
   // One script, so that the transport is in place before the bridge looks for it.
   const std::string injected = std::string(transport_script) + std::string(bridge_.script());
+  view_->AddScriptToExecuteOnDocumentCreated(widen(no_print_script).c_str(), nullptr);
   view_->AddScriptToExecuteOnDocumentCreated(widen(injected).c_str(), nullptr);
   view_->add_WebMessageReceived(handler<ICoreWebView2WebMessageReceivedEventHandler>(
                                     IID_ICoreWebView2WebMessageReceivedEventHandler,
