@@ -157,12 +157,6 @@ class Win32Application final : public App {
     return {};
   }
 
-  static std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
-    return text;
-  }
-
   void create_window(const WindowConfig& config) {
     auto host = std::make_unique<Host>();
     Host* h = host.get();

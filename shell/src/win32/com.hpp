@@ -5,10 +5,19 @@
 #include <unknwn.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace shell::win32 {
+
+// An HRESULT as the system writes it in its own messages: "0x80070005".
+inline std::string hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
+  return text;
+}
 
 // Owns one reference to a COM interface.
 template <typename T>

@@ -11,11 +11,6 @@ namespace shell::win32 {
 
 namespace {
 
-std::string hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
-  return text;
-}
 
 // WebView2 posts page messages one way and answers none: this transport gives the
 // bridge script a postMessage whose promise settles with the host's reply

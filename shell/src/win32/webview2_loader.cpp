@@ -3,7 +3,6 @@
 #include "notices.hpp"
 #include "wide.hpp"
 
-#include <cstdio>
 
 namespace shell::win32 {
 
@@ -15,11 +14,6 @@ Function* entry_point(HMODULE module, const char* name) {
   return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-std::string hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
-  return text;
-}
 
 StartupProblem loader_missing(const std::string& product, const std::wstring& path, DWORD error) {
   return {loader_missing_text(product, path), "WebView2Loader.dll cannot be loaded from " + narrow(path) + " (error " +

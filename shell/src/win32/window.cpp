@@ -1,6 +1,7 @@
 #include "window.hpp"
 
 #include "../window/units.hpp"
+#include "com.hpp"
 #include "monitors.hpp"
 #include "wide.hpp"
 
@@ -48,11 +49,7 @@ std::optional<std::string> let_desktop_show_through(HWND hwnd) {
   blur.hRgnBlur = nothing;
   const HRESULT hr = DwmEnableBlurBehindWindow(hwnd, &blur);
   DeleteObject(nothing);
-  if (FAILED(hr)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
-    return std::string("the desktop compositor refuses to show the desktop through the window (") + code + ")";
-  }
+  if (FAILED(hr)) return "the desktop compositor refuses to show the desktop through the window (" + hex(hr) + ")";
   return std::nullopt;
 }
 
