@@ -11,7 +11,7 @@
 // copy as the program does: a later start of the program then brings this window forward.
 #include "win32/instance_guard.hpp"
 #include "win32/main_thread.hpp"
-#include "win32/window.hpp"
+#include "win32/native_window.hpp"
 #include "window/window_plugin.hpp"
 
 #include "config.hpp"
@@ -63,7 +63,7 @@ Json icon_state(HWND hwnd, WPARAM which) {
 
 // WM_DPICHANGED as Windows sends it when a window goes to a monitor of `dpi`: the
 // suggested rectangle keeps the top-left and scales the outer size.
-void change_dpi(const shell::win32::Window& window, UINT dpi) {
+void change_dpi(const shell::win32::NativeWindow& window, UINT dpi) {
   RECT r{};
   GetWindowRect(window.hwnd(), &r);
   const double factor = static_cast<double>(dpi) / window.dpi();
@@ -72,7 +72,7 @@ void change_dpi(const shell::win32::Window& window, UINT dpi) {
   SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
-Json win32_state(const shell::win32::Window& window) {
+Json win32_state(const shell::win32::NativeWindow& window) {
   HWND hwnd = window.hwnd();
   RECT outer{}, client{};
   GetWindowRect(hwnd, &outer);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   const shell::PermissionSet permissions = velmoor::make_permission_set();
 
   auto queue = std::make_shared<shell::win32::MainThreadQueue>();
-  shell::win32::Window::Events events;
+  shell::win32::NativeWindow::Events events;
   events.destroyed = [] { PostQuitMessage(0); };
   shell::window::Controller* rules = nullptr;
   events.resized = [&rules](shell::window::Size inner) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   events.rescaled = [&rules] {
     if (rules) rules->rescaled();
   };
-  shell::win32::Window window(main_config, L"com.kestrava.overlay.window", std::move(events));
+  shell::win32::NativeWindow window(main_config, L"com.kestrava.overlay.window", std::move(events));
   shell::window::Controller controller(window);
   rules = &controller;
   controller.set_size_constraints({main_config.min_size->width, main_config.min_size->height, std::nullopt, std::nullopt});

@@ -11,7 +11,7 @@
 #include "web_view.hpp"
 #include "webview2_loader.hpp"
 #include "wide.hpp"
-#include "window.hpp"
+#include "native_window.hpp"
 
 #include <objbase.h>
 
@@ -62,7 +62,7 @@ class ComApartment {
 // One window of the configuration with the rules of its operations and its web view.
 struct Host {
   WindowConfig config;
-  std::unique_ptr<Window> window;
+  std::unique_ptr<NativeWindow> window;
   std::unique_ptr<window::Controller> controller;
   std::unique_ptr<WebView> view;
   std::string url;
@@ -162,7 +162,7 @@ class Win32Application final : public App {
     Host* h = host.get();
     h->config = config;
     h->url = bridge_->page_url(config.url);
-    Window::Events events;
+    NativeWindow::Events events;
     events.resized = [h](window::Size inner) {
       if (h->controller) h->controller->resized(inner);
       if (h->view) h->view->fit(h->window->hwnd());
@@ -177,7 +177,7 @@ class Win32Application final : public App {
       h->view.reset();
       on_window_gone();
     };
-    h->window = std::make_unique<Window>(config, widen(context_.config.identity.identifier) + L".window", std::move(events));
+    h->window = std::make_unique<NativeWindow>(config, widen(context_.config.identity.identifier) + L".window", std::move(events));
     h->controller = std::make_unique<window::Controller>(*h->window);
     // Through the controller, which keeps the limits so that turning resizing off and
     // on again gives them back.

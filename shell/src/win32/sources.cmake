@@ -13,7 +13,7 @@ set(VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/web_view.cpp
   ${_win32}/webview2_loader.cpp
   ${_win32}/wide.cpp
-  ${_win32}/window.cpp
+  ${_win32}/native_window.cpp
   ${_win32}/window_icons.cpp
   ${_win32}/services/url_launcher.cpp)
 list(APPEND VELMOOR_SHELL_WIN32_SOURCES

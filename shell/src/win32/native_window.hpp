@@ -14,7 +14,7 @@
 
 namespace shell::win32 {
 
-class Window final : public window::NativeWindow {
+class NativeWindow final : public window::NativeWindow {
  public:
   // What the window tells its owner; each may be empty. All on the window thread.
   struct Events {
@@ -31,8 +31,8 @@ class Window final : public window::NativeWindow {
   // with its icons at that monitor's DPI; its size limits are the controller's to set. `class_name` names its window class
   // (e.g. the application identifier). Throws std::runtime_error when the system
   // refuses the window.
-  Window(const WindowConfig& config, const std::wstring& class_name, Events events);
-  ~Window() override;
+  NativeWindow(const WindowConfig& config, const std::wstring& class_name, Events events);
+  ~NativeWindow() override;
 
   // Shows the window when the configuration asks for it, focused if asked too.
   void present(const WindowConfig& config);

@@ -1,4 +1,4 @@
-#include "window.hpp"
+#include "native_window.hpp"
 
 #include "../window/units.hpp"
 #include "com.hpp"
@@ -67,13 +67,13 @@ const wchar_t* cursor_named(std::string_view name) {
 
 }  // namespace
 
-Window::Window(const WindowConfig& config, const std::wstring& class_name, Events events)
+NativeWindow::Window(const WindowConfig& config, const std::wstring& class_name, Events events)
     : label_(config.label),
       events_(std::move(events)),
       icons_(config.icon),
       decorated_(config.decorations),
       resizable_(config.resizable) {
-  register_class(class_name, &Window::procedure, config.transparent);
+  register_class(class_name, &NativeWindow::procedure, config.transparent);
   const DWORD ex = (config.always_on_top ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW;
   // Created at a placeholder size: the scale is only known once the window is on a monitor.
   HWND hwnd = CreateWindowExW(ex, class_name.c_str(), widen(config.title).c_str(), style(), CW_USEDEFAULT,
@@ -87,14 +87,14 @@ Window::Window(const WindowConfig& config, const std::wstring& class_name, Event
   resize(window::to_physical(inner, scale_factor()));
 }
 
-Window::~Window() {
+NativeWindow::~NativeWindow() {
   if (hwnd_) {
     events_ = {};  // the owner is going: tell it nothing more
     DestroyWindow(hwnd_);
   }
 }
 
-void Window::present(const WindowConfig& config) {
+void NativeWindow::present(const WindowConfig& config) {
   if (!config.visible) return;
   ShowWindow(hwnd_, config.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (config.focused) focus();
@@ -102,7 +102,7 @@ void Window::present(const WindowConfig& config) {
 
 // ---- styles
 
-DWORD Window::style() const {
+DWORD NativeWindow::style() const {
   DWORD s = WS_CLIPCHILDREN;
   if (fullscreen_.active || !decorated_) return s | WS_POPUP;
   s |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -110,15 +110,15 @@ DWORD Window::style() const {
   return s;
 }
 
-DWORD Window::ex_style() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)); }
+DWORD NativeWindow::ex_style() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)); }
 
-window::Size Window::outer_for(window::Size inner) const {
+window::Size NativeWindow::outer_for(window::Size inner) const {
   RECT r{0, 0, inner.width, inner.height};
   AdjustWindowRectExForDpi(&r, style(), FALSE, ex_style(), dpi());
   return {r.right - r.left, r.bottom - r.top};
 }
 
-void Window::restyle() {
+void NativeWindow::restyle() {
   const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   const window::Size inner = inner_size();
   const window::Point corner = outer_position();
@@ -129,9 +129,9 @@ void Window::restyle() {
                SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
-bool Window::pinned() const { return limits_.min && limits_.max && *limits_.min == *limits_.max; }
+bool NativeWindow::pinned() const { return limits_.min && limits_.max && *limits_.min == *limits_.max; }
 
-void Window::show_icons() {
+void NativeWindow::show_icons() {
   try {
     icons_.apply(hwnd_, dpi_);
   } catch (const std::exception& e) {
@@ -143,39 +143,39 @@ void Window::show_icons() {
 
 // ---- monitors
 
-std::optional<window::Monitor> Window::current_monitor() const {
+std::optional<window::Monitor> NativeWindow::current_monitor() const {
   return describe_monitor(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONULL));
 }
 
-std::optional<window::Monitor> Window::primary_monitor() const {
+std::optional<window::Monitor> NativeWindow::primary_monitor() const {
   return describe_monitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
-std::vector<window::Monitor> Window::monitors() const { return all_monitors(); }
+std::vector<window::Monitor> NativeWindow::monitors() const { return all_monitors(); }
 
-double Window::scale_factor() const { return scale_for_dpi(dpi()); }
+double NativeWindow::scale_factor() const { return scale_for_dpi(dpi()); }
 
 // ---- geometry
 
-window::Size Window::inner_size() const {
+window::Size NativeWindow::inner_size() const {
   RECT r{};
   GetClientRect(hwnd_, &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-window::Size Window::outer_size() const {
+window::Size NativeWindow::outer_size() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-window::Point Window::inner_position() const {
+window::Point NativeWindow::inner_position() const {
   POINT p{0, 0};
   ClientToScreen(hwnd_, &p);
   return {p.x, p.y};
 }
 
-window::Point Window::outer_position() const {
+window::Point NativeWindow::outer_position() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
   return {r.left, r.top};
@@ -183,13 +183,13 @@ window::Point Window::outer_position() const {
 
 // ---- state
 
-bool Window::is_visible() const { return IsWindowVisible(hwnd_) != FALSE; }
-bool Window::is_focused() const { return hwnd_ && GetForegroundWindow() == hwnd_; }
-bool Window::is_maximized() const { return IsZoomed(hwnd_) != FALSE; }
-bool Window::is_minimized() const { return IsIconic(hwnd_) != FALSE; }
-bool Window::is_above() const { return (ex_style() & WS_EX_TOPMOST) != 0; }
+bool NativeWindow::is_visible() const { return IsWindowVisible(hwnd_) != FALSE; }
+bool NativeWindow::is_focused() const { return hwnd_ && GetForegroundWindow() == hwnd_; }
+bool NativeWindow::is_maximized() const { return IsZoomed(hwnd_) != FALSE; }
+bool NativeWindow::is_minimized() const { return IsIconic(hwnd_) != FALSE; }
+bool NativeWindow::is_above() const { return (ex_style() & WS_EX_TOPMOST) != 0; }
 
-std::string Window::title() const {
+std::string NativeWindow::title() const {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
   return narrow(text);
@@ -197,38 +197,38 @@ std::string Window::title() const {
 
 // ---- changes
 
-void Window::set_size_limits(const window::SizeLimits& limits) {
+void NativeWindow::set_size_limits(const window::SizeLimits& limits) {
   const bool was_pinned = pinned();
   limits_ = limits;
   // A pinned size also loses the sizing border, so the frame offers no resizing.
   if (pinned() != was_pinned) restyle();
 }
 
-void Window::resize(window::Size inner) {
+void NativeWindow::resize(window::Size inner) {
   const window::Size outer = outer_for(inner);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Window::move(window::Point outer) {
+void NativeWindow::move(window::Point outer) {
   SetWindowPos(hwnd_, nullptr, outer.x, outer.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Window::set_decorated(bool decorated) {
+void NativeWindow::set_decorated(bool decorated) {
   if (decorated == decorated_) return;
   decorated_ = decorated;
   if (!fullscreen_.active) restyle();
 }
 
-void Window::set_keep_above(bool above) {
+void NativeWindow::set_keep_above(bool above) {
   // Only SetWindowPos changes WS_EX_TOPMOST for real.
   SetWindowPos(hwnd_, above ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void Window::hide() { ShowWindow(hwnd_, SW_HIDE); }
+void NativeWindow::hide() { ShowWindow(hwnd_, SW_HIDE); }
 
-void Window::show() { ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW); }
+void NativeWindow::show() { ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW); }
 
-void Window::focus() {
+void NativeWindow::focus() {
   if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
   // Windows gives the foreground only to the process that owns it or had the last input;
   // sharing the foreground thread's input state for the call lets a hotkey or a mouse
@@ -242,15 +242,15 @@ void Window::focus() {
   if (attach) AttachThreadInput(foreground, self, FALSE);
 }
 
-void Window::set_title(const std::string& title) { SetWindowTextW(hwnd_, widen(title).c_str()); }
+void NativeWindow::set_title(const std::string& title) { SetWindowTextW(hwnd_, widen(title).c_str()); }
 
-void Window::close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+void NativeWindow::close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
-void Window::set_minimized(bool minimized) { ShowWindow(hwnd_, minimized ? SW_MINIMIZE : SW_RESTORE); }
+void NativeWindow::set_minimized(bool minimized) { ShowWindow(hwnd_, minimized ? SW_MINIMIZE : SW_RESTORE); }
 
-void Window::set_maximized(bool maximized) { ShowWindow(hwnd_, maximized ? SW_MAXIMIZE : SW_RESTORE); }
+void NativeWindow::set_maximized(bool maximized) { ShowWindow(hwnd_, maximized ? SW_MAXIMIZE : SW_RESTORE); }
 
-void Window::set_fullscreen(bool fullscreen) {
+void NativeWindow::set_fullscreen(bool fullscreen) {
   if (fullscreen == fullscreen_.active) return;
   if (fullscreen) {
     GetWindowRect(hwnd_, &fullscreen_.rect);
@@ -268,25 +268,25 @@ void Window::set_fullscreen(bool fullscreen) {
   }
 }
 
-window::CursorChange Window::set_cursor(std::string_view name) {
+window::CursorChange NativeWindow::set_cursor(std::string_view name) {
   const wchar_t* id = cursor_named(name);
   if (!id) return window::CursorChange::unknown_name;
   cursor_ = LoadCursorW(nullptr, id);  // shared system cursor: never destroyed
   return window::CursorChange::set;
 }
 
-std::string Window::effects_unavailable() const { return "window effects are not available in the Windows build"; }
+std::string NativeWindow::effects_unavailable() const { return "window effects are not available in the Windows build"; }
 
 // ---- messages
 
-LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK NativeWindow::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self = static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
     if (const UINT dpi = GetDpiForWindow(hwnd)) self->dpi_ = dpi;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
   try {
     return self->handle(message, wparam, lparam);
@@ -296,7 +296,7 @@ LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
   }
 }
 
-LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND hwnd = hwnd_;
   switch (message) {
     case WM_GETMINMAXINFO: {
