@@ -16,6 +16,6 @@
 
 namespace shell::detail {
 
-Expected<void> run_application(Builder::Parts parts, Context context);
+Expected<void> run_application(Builder::Extensions extensions, Context context);
 
 }  // namespace shell::detail

@@ -5,17 +5,17 @@
 namespace shell {
 
 Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
-  parts_.plugins.push_back(std::move(plugin));
+  extensions_.plugins.push_back(std::move(plugin));
   return *this;
 }
 
 Builder& Builder::commands(CommandTable table) {
-  parts_.commands = std::move(table);
+  extensions_.commands = std::move(table);
   return *this;
 }
 
 Builder& Builder::setup(SetupHook hook) {
-  parts_.setup = std::move(hook);
+  extensions_.setup = std::move(hook);
   return *this;
 }
 
@@ -33,7 +33,7 @@ bool is_scheme(std::string_view s) {
 Expected<void> Builder::run(Context context) && {
   if (!is_scheme(context.config.asset_scheme))
     return Unexpected("the configuration's asset scheme \"" + context.config.asset_scheme + "\" is not an address scheme");
-  return detail::run_application(std::move(parts_), std::move(context));
+  return detail::run_application(std::move(extensions_), std::move(context));
 }
 
 }  // namespace shell

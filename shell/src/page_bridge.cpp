@@ -9,7 +9,7 @@
 
 namespace shell::detail {
 
-PageBridge::PageBridge(const Context& context, Builder::Parts& parts, PageOrigin origin, RunScript run_script,
+PageBridge::PageBridge(const Context& context, Builder::Extensions& extensions, PageOrigin origin, RunScript run_script,
                        window::FindWindow find_window)
     : context_(context),
       origin_(std::move(origin)),
@@ -17,12 +17,12 @@ PageBridge::PageBridge(const Context& context, Builder::Parts& parts, PageOrigin
       events_(std::make_shared<EventRegistry>([this](std::string_view label, std::int64_t handler, const Json& message) {
         run_script_(label, callback_script(handler, message));
       })),
-      router_(context.permissions, parts.commands) {
+      router_(context.permissions, extensions.commands) {
   const AppIdentity& id = context.config.identity;
   router_.add_plugin(make_app_plugin(id.product_name, id.version, id.identifier));
   router_.add_plugin(make_event_plugin(events_));
   router_.add_plugin(window::make_window_plugin(std::move(find_window)));
-  for (auto& p : parts.plugins) router_.add_plugin(p);
+  for (auto& p : extensions.plugins) router_.add_plugin(p);
 }
 
 std::string_view PageBridge::script() const { return bridge_script; }
@@ -47,7 +47,7 @@ void PageBridge::forget_webview(std::string_view label) {
   for (const auto& p : router_.plugins()) p->forget_page(label);
 }
 
-bool PageBridge::follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) {
+bool PageBridge::decide_navigation(std::string_view uri, bool main_frame, bool new_window, const Caller& caller) {
   return follow_navigation({uri, main_frame, new_window}, origin_.scheme, origin_.host, router_,
                            invoke_context(caller));
 }

@@ -30,7 +30,7 @@ class PageBridge {
 
   // `context` must outlive the bridge. Besides the builder's plugins the bridge
   // serves the shell's own modules: "window", "event" and "app".
-  PageBridge(const Context& context, Builder::Parts& parts, PageOrigin origin, RunScript run_script,
+  PageBridge(const Context& context, Builder::Extensions& extensions, PageOrigin origin, RunScript run_script,
              window::FindWindow find_window);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
@@ -49,9 +49,10 @@ class PageBridge {
   void emit(std::string_view event, const Json& payload);
   // The page of that web view has gone (reload, crash, close): drop its state.
   void forget_webview(std::string_view webview_label);
-  // Whether a web view of `caller` may follow a navigation; an outside address it
-  // may not follow is handed to the opener, as the page's own call would be.
-  bool follow(std::string_view uri, bool main_frame, bool new_window, const Caller& caller);
+  // Decides a navigation of a web view of `caller`: true when the view may follow it.
+  // An outside address it may not follow is handed to the opener, as the page's own
+  // call would be.
+  bool decide_navigation(std::string_view uri, bool main_frame, bool new_window, const Caller& caller);
   // The services' start and stop, on the main thread.
   void start(const AppHandle& handle);
   void stop();

@@ -400,12 +400,12 @@ int main() {
     return 1;
   }
   std::vector<std::string> opened;
-  shell::Builder::Parts parts;
-  parts.plugins.push_back(shell::make_opener_plugin([&opened](const std::string& url) -> shell::Expected<void> {
+  shell::Builder::Extensions extensions;
+  extensions.plugins.push_back(shell::make_opener_plugin([&opened](const std::string& url) -> shell::Expected<void> {
     opened.push_back(url);
     return {};
   }));
-  parts.commands = velmoor::host_command_table();
+  extensions.commands = velmoor::host_command_table();
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
@@ -417,7 +417,7 @@ int main() {
 
   shell::win32::WebView* web_view = nullptr;
   auto bridge = std::make_unique<shell::detail::PageBridge>(
-      *context, parts,
+      *context, extensions,
       shell::detail::PageOrigin{std::string(shell::win32::asset_scheme), std::string(shell::win32::asset_host)},
       [&web_view](std::string_view, std::string script) {
         if (web_view) web_view->run_script(script);

@@ -41,14 +41,15 @@ class Builder {
   // standard error reaches no one (Windows), the user has been told already.
   Expected<void> run(Context context) &&;
 
-  struct Parts {
+  // What the program adds to the shell: its plugins, its own commands and the setup hook.
+  struct Extensions {
     std::vector<std::shared_ptr<Plugin>> plugins;
     CommandTable commands;
     SetupHook setup;
   };
 
  private:
-  Parts parts_;
+  Extensions extensions_;
 };
 
 // Tells the user that the program has to stop, and why, where standard error reaches

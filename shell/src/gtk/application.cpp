@@ -42,17 +42,17 @@ class MainLoopCore final : public AppCore {
 
 class GtkApplication final : public App {
  public:
-  GtkApplication(Builder::Parts parts, Context context, bool automation, std::optional<instance::Guard> guard)
+  GtkApplication(Builder::Extensions extensions, Context context, bool automation, std::optional<instance::Guard> guard)
       : instance_(guard ? std::make_unique<InstanceWatch>(std::move(*guard), [this]() { activate(); }) : nullptr),
         context_(std::move(context)),
-        parts_(std::move(parts)),
+        extensions_(std::move(extensions)),
         target_(std::make_shared<EventTarget>(EventTarget{this})),
         core_(std::make_shared<MainLoopCore>(target_)),
         loop_(g_main_loop_new(nullptr, FALSE)),
         web_(context_.config.identity, context_.config.asset_scheme, context_.assets),
         automation_(automation) {
     bridge_ = std::make_unique<PageBridge>(
-        context_, parts_, PageOrigin{context_.config.asset_scheme, std::string(page_host)},
+        context_, extensions_, PageOrigin{context_.config.asset_scheme, std::string(page_host)},
         [this](std::string_view label, std::string script) {
           for (auto& w : windows_)
             if (w->view().options().label == label && w->alive()) w->view().run_script(script);
@@ -127,8 +127,8 @@ class GtkApplication final : public App {
 
   static gboolean run_setup(gpointer data) {
     auto* self = static_cast<GtkApplication*>(data);
-    if (self->parts_.setup) {
-      if (auto done = self->parts_.setup(*self); !done) {
+    if (self->extensions_.setup) {
+      if (auto done = self->extensions_.setup(*self); !done) {
         self->result_ = Unexpected("setup failed: " + done.error());
         self->quit();
       }
@@ -139,7 +139,7 @@ class GtkApplication final : public App {
   // First, so that it goes last: the guard is held until everything else has gone.
   std::unique_ptr<InstanceWatch> instance_;
   Context context_;
-  Builder::Parts parts_;
+  Builder::Extensions extensions_;
   std::shared_ptr<EventTarget> target_;
   std::shared_ptr<MainLoopCore> core_;
   GMainLoopPtr loop_;
@@ -173,7 +173,7 @@ bool MainLoopCore::emit(std::string_view event, Json payload) {
 
 }  // namespace
 
-Expected<void> run_application(Builder::Parts parts, Context context) {
+Expected<void> run_application(Builder::Extensions extensions, Context context) {
   std::vector<std::string> args = command_line();
   bool automation = std::find(args.begin(), args.end(), "--automation") != args.end();
 
@@ -190,7 +190,7 @@ Expected<void> run_application(Builder::Parts parts, Context context) {
   }
 
   if (auto opened = open_display(args); !opened) return opened;
-  GtkApplication app(std::move(parts), std::move(context), automation, std::move(guard));
+  GtkApplication app(std::move(extensions), std::move(context), automation, std::move(guard));
   return app.run();
 }
 

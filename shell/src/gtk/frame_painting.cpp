@@ -15,7 +15,7 @@ void apply(GtkWidget* widget) {
 }
 
 // Runs before the window draws its child: painted straight into the window, a frame
-// starts from a clear area, as the double buffer did.
+// starts from a clear area, as it does with the double buffer.
 gboolean clear_when_direct(GtkWidget* widget, cairo_t* cr, gpointer) {
   if (composited(widget)) return FALSE;
   cairo_save(cr);

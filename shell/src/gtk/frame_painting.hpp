@@ -4,9 +4,9 @@
 // The web view paints its whole frame on every update. GTK's double buffer has the X
 // server allocate, clear and copy a window-sized pixmap for each frame: for an
 // overlay the size of the monitor, 8 MB that the server's allocator often gives back
-// and faults in again on the next frame. Without a compositing manager this kept the
-// server busy for most of a CPU during the board's transitions and stalled single
-// frames for a second. There, frames are painted straight into the window, cleared
+// and faults in again on the next frame. Without a compositing manager that keeps the
+// server busy for most of a CPU during the board's transitions and stalls single
+// frames for a second, so there frames are painted straight into the window, cleared
 // first so that what the page no longer draws goes away.
 //
 // With a compositing manager the double buffer stays: the manager reads the window

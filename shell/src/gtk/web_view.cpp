@@ -114,7 +114,7 @@ gboolean WebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
   // WebKitGTK does not say which frame navigates; only a user's own click may
   // hand an outside address to the opener, anything else elsewhere is refused.
   bool main_frame = new_window || webkit_navigation_action_is_user_gesture(action);
-  if (self->bridge_.follow(uri ? uri : "", main_frame, new_window, self->caller())) return FALSE;  // go ahead
+  if (self->bridge_.decide_navigation(uri ? uri : "", main_frame, new_window, self->caller())) return FALSE;  // go ahead
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -87,16 +87,16 @@ void say(const std::string& line) {
 
 class Win32Application final : public App {
  public:
-  Win32Application(Builder::Parts parts, Context context, std::unique_ptr<WebView2Loader> loader,
+  Win32Application(Builder::Extensions extensions, Context context, std::unique_ptr<WebView2Loader> loader,
                    std::unique_ptr<InstanceGuard> guard)
       : guard_(std::move(guard)),
         context_(std::move(context)),
-        parts_(std::move(parts)),
+        extensions_(std::move(extensions)),
         loader_(std::move(loader)),
         queue_(std::make_shared<MainThreadQueue>()),
         core_(std::make_shared<QueueCore>(queue_)) {
     bridge_ = std::make_unique<PageBridge>(
-        context_, parts_, PageOrigin{std::string(asset_scheme), std::string(asset_host)},
+        context_, extensions_, PageOrigin{std::string(asset_scheme), std::string(asset_host)},
         [this](std::string_view label, std::string script) {
           for (auto& h : hosts_)
             if (h->view && h->view->options().label == label) h->view->run_script(script);
@@ -133,8 +133,8 @@ class Win32Application final : public App {
     bridge_->start(handle());
     // The setup hook runs from the loop, once it is turning.
     queue_->post([this] {
-      if (parts_.setup) {
-        if (auto done = parts_.setup(*this); !done) fail("setup failed: " + done.error());
+      if (extensions_.setup) {
+        if (auto done = extensions_.setup(*this); !done) fail("setup failed: " + done.error());
       }
     });
     MSG message;
@@ -259,7 +259,7 @@ class Win32Application final : public App {
   // First, so that it goes last: later starts find this copy until everything has gone.
   std::unique_ptr<InstanceGuard> guard_;
   Context context_;
-  Builder::Parts parts_;
+  Builder::Extensions extensions_;
   std::unique_ptr<WebView2Loader> loader_;
   std::shared_ptr<MainThreadQueue> queue_;
   std::shared_ptr<QueueCore> core_;
@@ -283,7 +283,7 @@ bool QueueCore::emit(std::string_view event, Json payload) {
 namespace {
 
 // Everything from the runtime check on; what fails comes back as the error, exceptions too.
-Expected<void> run_with_runtime(Builder::Parts parts, Context context, std::unique_ptr<InstanceGuard> guard) {
+Expected<void> run_with_runtime(Builder::Extensions extensions, Context context, std::unique_ptr<InstanceGuard> guard) {
   const std::string product = context.config.identity.product_name;
   auto loaded = WebView2Loader::open(product);
   if (auto* problem = std::get_if<StartupProblem>(&loaded)) {
@@ -296,7 +296,7 @@ Expected<void> run_with_runtime(Builder::Parts parts, Context context, std::uniq
     if (FAILED(com.result())) {
       ran = Unexpected("cannot initialise COM for the web view");
     } else {
-      Win32Application app(std::move(parts), std::move(context), std::move(std::get<0>(loaded)), std::move(guard));
+      Win32Application app(std::move(extensions), std::move(context), std::move(std::get<0>(loaded)), std::move(guard));
       ran = app.run();
     }
   } catch (const std::exception& e) {
@@ -312,7 +312,7 @@ Expected<void> run_with_runtime(Builder::Parts parts, Context context, std::uniq
 
 }  // namespace
 
-Expected<void> run_application(Builder::Parts parts, Context context) {
+Expected<void> run_application(Builder::Extensions extensions, Context context) {
   ensure_per_monitor_dpi_awareness();
   // One copy per user: before anything the user could see, so that a second start
   // shows nothing of its own.
@@ -321,7 +321,7 @@ Expected<void> run_application(Builder::Parts parts, Context context) {
   if (!claimed) instance::report_unclaimed(claimed.error());
   else if (auto* held = std::get_if<std::unique_ptr<InstanceGuard>>(&*claimed)) guard = std::move(*held);
   else return {};  // the running copy came forward
-  return run_with_runtime(std::move(parts), std::move(context), std::move(guard));
+  return run_with_runtime(std::move(extensions), std::move(context), std::move(guard));
 }
 
 }  // namespace shell::detail

@@ -371,7 +371,7 @@ void WebView::on_navigation(ICoreWebView2NavigationStartingEventArgs* args, bool
   }
   // As on the other backend: only the user's own click may hand an outside address on.
   if (FAILED(args->get_Uri(uri.put())) || !uri.text ||
-      !bridge_.follow(narrow(uri.text), main_frame && user, false, caller())) {
+      !bridge_.decide_navigation(narrow(uri.text), main_frame && user, false, caller())) {
     args->put_Cancel(TRUE);
     return;
   }
@@ -387,7 +387,7 @@ void WebView::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
   // Only a user's gesture may hand an address on: a script's window.open opens nothing.
   BOOL user = FALSE;
   if (FAILED(args->get_IsUserInitiated(&user)) || !user) return;
-  bridge_.follow(uri.text ? narrow(uri.text) : std::string(), true, true, caller());
+  bridge_.decide_navigation(uri.text ? narrow(uri.text) : std::string(), true, true, caller());
 }
 
 Caller WebView::caller() const {
