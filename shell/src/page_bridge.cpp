@@ -9,6 +9,8 @@
 
 namespace shell::detail {
 
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 PageBridge::PageBridge(const Context& context, Builder::Extensions& extensions, PageOrigin origin, RunScript run_script,
                        window::FindWindow find_window)
     : context_(context),

@@ -23,6 +23,10 @@ struct PageOrigin {
   std::string host;
 };
 
+// A value as JSON text for the page (an answer, a reply): invalid UTF-8 in it, from a
+// handler's answer say, is replaced, never thrown.
+std::string json_text(const Json& value);
+
 class PageBridge {
  public:
   // Runs a script in the page of the web view with that label.

@@ -1,6 +1,7 @@
 // The window operations' rules, through the "window" plugin as a page calls it,
 // over a NativeWindow that records what the backend is asked to do.
 #include "../../shell/src/window/units.hpp"
+#include "../../shell/src/window/window_controller.hpp"
 #include "../../shell/src/window/window_plugin.hpp"
 
 #include <shell/permissions.hpp>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,7 +51,11 @@ class RecordedWindow final : public NativeWindow {
   bool is_above() const override { return above; }
   std::string title() const override { return "Board"; }
 
-  void set_size_limits(const SizeLimits& l) override { calls.push_back("limits min " + text(l.min) + " max " + text(l.max)); }
+  SizeLimits limits;  // the last ones set
+  void set_size_limits(const SizeLimits& l) override {
+    limits = l;
+    calls.push_back("limits min " + text(l.min) + " max " + text(l.max));
+  }
   void resize(Size s) override { calls.push_back("resize " + text(s)); }
   void move(Point p) override {
     outer = p;
@@ -241,6 +248,43 @@ TEST_F(WindowTest, ResizingOffPinsTheSizeAndOnGivesTheLimitsBack) {
   EXPECT_EQ(call("is_resizable").value(), true);
   native.resizable = false;  // the configuration's own flag
   EXPECT_EQ(call("is_resizable").value(), false);
+}
+
+// The rules say when the limits hold the size, so that a backend takes its resizing
+// frame away without working it out from min and max.
+TEST_F(WindowTest, TheLimitsSayWhenTheyHoldTheSize) {
+  controller.set_size_constraints({320, 400, std::nullopt, std::nullopt});
+  EXPECT_FALSE(native.limits.pinned);
+  changes("set_resizable", {{"value", false}});
+  EXPECT_TRUE(native.limits.pinned);
+  changes("set_resizable", {{"value", true}});
+  EXPECT_FALSE(native.limits.pinned);
+  controller.set_size_constraints({500, 600, 500, 600});  // one size allowed
+  EXPECT_TRUE(native.limits.pinned);
+  controller.set_size_constraints({500, 600, 500, 601});
+  EXPECT_FALSE(native.limits.pinned);
+}
+
+TEST(WindowConfiguration, AnIconIsUsedOnlyWhenItsImageIsWhole) {
+  const std::vector<std::uint8_t> pixels(32);
+  struct Case {
+    const char* name;
+    int width, height;
+    std::size_t bytes;
+    bool used;
+  };
+  const Case cases[] = {
+      {"width x height RGBA pixels", 2, 3, 24, true}, {"a byte short", 2, 3, 23, false},
+      {"a byte over", 2, 3, 25, false},               {"no width", 0, 3, 0, false},
+      {"a negative size", -2, -3, 24, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::WindowConfig config;
+    config.icon = shell::Icon{c.width, c.height, std::span<const std::uint8_t>(pixels).first(c.bytes)};
+    EXPECT_EQ(configured_icon(config) == &*config.icon, c.used);
+  }
+  EXPECT_EQ(configured_icon(shell::WindowConfig{}), nullptr);
 }
 
 TEST_F(WindowTest, ResizingOffPinsASizeAskedForUntilTheWindowHasIt) {

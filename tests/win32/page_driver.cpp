@@ -9,6 +9,7 @@
 // changes no window's DPI by itself); "quit" ends. The first line written is the
 // window's state once shown. With --single-instance it first claims the program's one
 // copy as the program does: a later start of the program then brings this window forward.
+#include "app/hosted_window.hpp"
 #include "win32/instance_guard.hpp"
 #include "win32/main_thread.hpp"
 #include "win32/native_window.hpp"
@@ -121,23 +122,20 @@ int main(int argc, char** argv) {
   const shell::PermissionSet permissions = velmoor::make_permission_set();
 
   auto queue = std::make_shared<shell::win32::MainThreadQueue>();
-  shell::win32::NativeWindow::Events events;
-  events.destroyed = [] { PostQuitMessage(0); };
-  shell::window::Controller* rules = nullptr;
-  events.resized = [&rules](shell::window::Size inner) {
-    if (rules) rules->resized(inner);
-  };
-  events.rescaled = [&rules] {
-    if (rules) rules->rescaled();
-  };
-  shell::win32::NativeWindow window(main_config, L"com.kestrava.overlay.window", std::move(events));
-  shell::window::Controller controller(window);
-  rules = &controller;
-  controller.set_size_constraints({main_config.min_size->width, main_config.min_size->height, std::nullopt, std::nullopt});
+  auto made = shell::win32::NativeWindow::create(main_config, L"com.kestrava.overlay.window");
+  if (!made) {
+    std::fprintf(stderr, "page_driver: %s\n", made.error().c_str());
+    return 2;
+  }
+  shell::win32::NativeWindow& window = **made;
+  // The window as the program composes it: its owner applies the configuration's limits.
+  shell::detail::HostedWindow hosted(main_config, std::move(*made), [] { PostQuitMessage(0); });
+  window.listen(&hosted);
+  shell::window::Controller& controller = hosted.controller();
 
   shell::Router router(permissions, [](std::string_view, const Json&) { return std::nullopt; });
   router.add_plugin(shell::window::make_window_plugin([&](std::string_view label) -> shell::window::Controller* {
-    return label == window.label() && window.alive() ? &controller : nullptr;
+    return label == hosted.label() && hosted.alive() ? &controller : nullptr;
   }));
   const shell::Caller caller{"main", "main", shell::Origin::local};
   router.add_plugin(shell::make_global_shortcut_plugin());
@@ -147,7 +145,7 @@ int main(int argc, char** argv) {
 
   if (guard)
     guard->serve({[&controller] { controller.bring_forward(); }, [&window] { window.close(); }});
-  window.present(main_config);
+  hosted.present();
   answer(win32_state(window));
 
   // Standard input is read on its own thread; each line is handled on the window's.

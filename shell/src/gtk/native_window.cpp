@@ -1,7 +1,9 @@
 #include "native_window.hpp"
 
-#include "gref.hpp"
+#include "../window/window_controller.hpp"
+#include "frame_painting.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdkx.h>
 
 #include <cmath>
@@ -9,6 +11,16 @@
 namespace shell::gtk {
 
 namespace {
+
+// GTK owns top-level windows; we keep a reference of our own until we destroy it.
+GRef<GtkWindow> new_toplevel() { return GRef<GtkWindow>::ref(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))); }
+
+void set_icon(GtkWindow* window, const Icon& icon) {
+  GBytesPtr data(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = GRef<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(data.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
+  gtk_window_set_icon(window, pixbuf.get());
+}
 
 std::optional<window::Monitor> monitor_of(GdkMonitor* monitor) {
   if (!monitor) return std::nullopt;
@@ -23,6 +35,57 @@ std::optional<window::Monitor> monitor_of(GdkMonitor* monitor) {
 }
 
 }  // namespace
+
+NativeWindow::NativeWindow(const WindowConfig& config) : window_(new_toplevel()) {
+  GtkWidget* widget = GTK_WIDGET(window_.get());
+  if (config.transparent) {
+    // The visual must be chosen before the window is realized.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, rgba);
+    gtk_widget_set_app_paintable(widget, TRUE);
+  }
+  gtk_window_set_title(window_.get(), config.title.c_str());
+  gtk_window_set_default_size(window_.get(), config.inner_size.width, config.inner_size.height);
+  gtk_window_set_keep_above(window_.get(), config.always_on_top);
+  gtk_window_set_decorated(window_.get(), config.decorations);
+  gtk_window_set_resizable(window_.get(), config.resizable);
+  gtk_window_set_focus_on_map(window_.get(), config.focused);
+  if (const Icon* icon = window::configured_icon(config)) set_icon(window_.get(), *icon);
+
+  g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), this);
+  paint_frames_for_screen(window_.get());
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+NativeWindow::~NativeWindow() {
+  g_signal_handlers_disconnect_by_data(window_.get(), this);
+  if (!destroyed_) gtk_widget_destroy(widget());
+}
+
+void NativeWindow::hold(GtkWidget* child) {
+  gtk_container_add(GTK_CONTAINER(widget()), child);
+  gtk_widget_show(child);
+}
+
+// A size the window manager has granted may end a pending request.
+gboolean NativeWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<NativeWindow*>(data);
+  const int scale = std::max(1, gtk_widget_get_scale_factor(widget));
+  if (self->events_) self->events_->resized({event->width * scale, event->height * scale});
+  return FALSE;
+}
+
+void NativeWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<NativeWindow*>(data);
+  self->destroyed_ = true;
+  if (self->events_) self->events_->destroyed();
+}
+
+void NativeWindow::present(bool focused) {
+  if (focused)
+    gtk_window_present(window_.get());
+  else
+    gtk_widget_show(widget());
+}
 
 int NativeWindow::logical(int physical) const {
   // GTK counts whole logical pixels: a physical length that is not a multiple of the
@@ -49,7 +112,7 @@ std::vector<window::Monitor> NativeWindow::monitors() const {
 
 window::Size NativeWindow::inner_size() const {
   int w = 0, h = 0;
-  gtk_window_get_size(window_, &w, &h);
+  gtk_window_get_size(window_.get(), &w, &h);
   return {physical(w), physical(h)};
 }
 
@@ -68,12 +131,12 @@ window::Point NativeWindow::inner_position() const {
 
 window::Point NativeWindow::outer_position() const {
   int x = 0, y = 0;
-  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_position(window_.get(), &x, &y);
   return {physical(x), physical(y)};
 }
 
 std::string NativeWindow::title() const {
-  const char* t = gtk_window_get_title(window_);
+  const char* t = gtk_window_get_title(window_.get());
   return t ? t : "";
 }
 
@@ -92,35 +155,35 @@ void NativeWindow::set_size_limits(const window::SizeLimits& limits) {
   }
   // A size request would act as a second minimum that the hints cannot lift.
   gtk_widget_set_size_request(widget(), -1, -1);
-  gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+  gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, static_cast<GdkWindowHints>(mask));
 }
 
-void NativeWindow::resize(window::Size inner) { gtk_window_resize(window_, logical(inner.width), logical(inner.height)); }
+void NativeWindow::resize(window::Size inner) { gtk_window_resize(window_.get(), logical(inner.width), logical(inner.height)); }
 
 // gtk_window_move places the frame's top-left, which is what outer_position reads.
-void NativeWindow::move(window::Point outer) { gtk_window_move(window_, logical(outer.x), logical(outer.y)); }
+void NativeWindow::move(window::Point outer) { gtk_window_move(window_.get(), logical(outer.x), logical(outer.y)); }
 
 void NativeWindow::focus() {
   // The X server's time, not "now": window managers refuse focus to a stale or
   // missing timestamp.
   GdkWindow* gdk_window = gdk();
   const guint32 time = gdk_window && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME;
-  gtk_window_present_with_time(window_, time);
+  gtk_window_present_with_time(window_.get(), time);
 }
 
 void NativeWindow::set_minimized(bool minimized) {
-  if (minimized) gtk_window_iconify(window_);
-  else gtk_window_deiconify(window_);
+  if (minimized) gtk_window_iconify(window_.get());
+  else gtk_window_deiconify(window_.get());
 }
 
 void NativeWindow::set_maximized(bool maximized) {
-  if (maximized) gtk_window_maximize(window_);
-  else gtk_window_unmaximize(window_);
+  if (maximized) gtk_window_maximize(window_.get());
+  else gtk_window_unmaximize(window_.get());
 }
 
 void NativeWindow::set_fullscreen(bool fullscreen) {
-  if (fullscreen) gtk_window_fullscreen(window_);
-  else gtk_window_unfullscreen(window_);
+  if (fullscreen) gtk_window_fullscreen(window_.get());
+  else gtk_window_unfullscreen(window_.get());
 }
 
 window::CursorChange NativeWindow::set_cursor(std::string_view name) {

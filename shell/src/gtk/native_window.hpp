@@ -1,8 +1,12 @@
 #pragma once
-// The window operations' platform calls for a GTK window on X11. GTK counts
-// logical pixels (its scale factor is a whole number); the shared rules speak
-// physical ones: this multiplies and divides by the window's scale factor.
+// A top-level GTK window on X11 made from its configuration: the window operations'
+// platform calls (window::NativeWindow). GTK counts logical pixels (its scale factor
+// is a whole number); the shared rules speak physical ones: this multiplies and
+// divides by the window's scale factor.
 #include "../window/native_window.hpp"
+#include "gref.hpp"
+
+#include <shell/config.hpp>
 
 #include <gtk/gtk.h>
 
@@ -12,8 +16,15 @@ namespace shell::gtk {
 
 class NativeWindow final : public window::NativeWindow {
  public:
-  // `window` must outlive this.
-  explicit NativeWindow(GtkWindow* window) : window_(window) {}
+  // Created hidden; its size limits are the controller's to set.
+  explicit NativeWindow(const WindowConfig& config);
+  ~NativeWindow() override;  // destroys the window unless the window system has
+
+  // The one listener of the window's events (resized, destroyed); none before.
+  void listen(window::WindowEvents* events) { events_ = events; }
+  // Puts `child` (the web view) in the window, shown.
+  void hold(GtkWidget* child);
+  GtkWindow* get() const { return window_.get(); }
 
   std::optional<window::Monitor> current_monitor() const override;
   std::optional<window::Monitor> primary_monitor() const override;
@@ -26,10 +37,10 @@ class NativeWindow final : public window::NativeWindow {
   window::Point outer_position() const override;
 
   bool is_visible() const override { return gtk_widget_get_visible(widget()); }
-  bool is_decorated() const override { return gtk_window_get_decorated(window_); }
-  bool is_resizable() const override { return gtk_window_get_resizable(window_); }
-  bool is_focused() const override { return gtk_window_is_active(window_); }
-  bool is_maximized() const override { return gtk_window_is_maximized(window_); }
+  bool is_decorated() const override { return gtk_window_get_decorated(window_.get()); }
+  bool is_resizable() const override { return gtk_window_get_resizable(window_.get()); }
+  bool is_focused() const override { return gtk_window_is_active(window_.get()); }
+  bool is_maximized() const override { return gtk_window_is_maximized(window_.get()); }
   bool is_minimized() const override { return has_state(GDK_WINDOW_STATE_ICONIFIED); }
   bool is_fullscreen() const override { return has_state(GDK_WINDOW_STATE_FULLSCREEN); }
   bool is_above() const override { return has_state(GDK_WINDOW_STATE_ABOVE); }
@@ -38,14 +49,15 @@ class NativeWindow final : public window::NativeWindow {
   void set_size_limits(const window::SizeLimits& limits) override;
   void resize(window::Size inner) override;
   void move(window::Point outer) override;
-  void set_decorated(bool decorated) override { gtk_window_set_decorated(window_, decorated); }
-  void set_keep_above(bool above) override { gtk_window_set_keep_above(window_, above); }
+  void set_decorated(bool decorated) override { gtk_window_set_decorated(window_.get(), decorated); }
+  void set_keep_above(bool above) override { gtk_window_set_keep_above(window_.get(), above); }
   void hide() override { gtk_widget_hide(widget()); }
   void show() override { gtk_widget_show(widget()); }
   void focus() override;
-  void set_title(const std::string& title) override { gtk_window_set_title(window_, title.c_str()); }
+  void present(bool focused) override;
+  void set_title(const std::string& title) override { gtk_window_set_title(window_.get(), title.c_str()); }
 
-  void close() override { gtk_window_close(window_); }
+  void close() override { gtk_window_close(window_.get()); }
   void set_minimized(bool minimized) override;
   void set_maximized(bool maximized) override;
   void set_fullscreen(bool fullscreen) override;
@@ -53,14 +65,19 @@ class NativeWindow final : public window::NativeWindow {
   std::string effects_unavailable() const override { return "window effects are not available on X11"; }
 
  private:
-  GtkWidget* widget() const { return GTK_WIDGET(window_); }
+  GtkWidget* widget() const { return GTK_WIDGET(window_.get()); }
   GdkWindow* gdk() const { return gtk_widget_get_window(widget()); }  // null until realized
   int scale() const { return std::max(1, gtk_widget_get_scale_factor(widget())); }
   int physical(int logical) const { return logical * scale(); }
   int logical(int physical) const;
   bool has_state(GdkWindowState flag) const { return gdk() && (gdk_window_get_state(gdk()) & flag) != 0; }
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
 
-  GtkWindow* window_;
+  // GTK owns top-level windows; this keeps a reference of its own until it destroys it.
+  GRef<GtkWindow> window_;
+  window::WindowEvents* events_ = nullptr;
+  bool destroyed_ = false;
 };
 
 }  // namespace shell::gtk

@@ -12,17 +12,9 @@
 
 namespace shell::gtk {
 
-namespace {
-
-std::string to_json_text(const Json& value) {
-  // Invalid UTF-8 in a handler's answer must not throw here.
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace
-
-WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewOptions options, std::function<void()> on_close)
-    : bridge_(bridge), options_(std::move(options)), on_close_(std::move(on_close)) {
+WebView::WebView(WebKitWebContext* context, detail::PageBridge& bridge, ReloadBackoff& backoff, WebViewOptions options,
+                 std::function<void()> on_close)
+    : bridge_(bridge), options_(std::move(options)), on_close_(std::move(on_close)), backoff_(backoff) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   if (!bridge_.script().empty()) {
     std::string script(bridge_.script());
@@ -94,7 +86,7 @@ gboolean WebView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
   InvokeResult result = self->bridge_.handle(std::string_view(text ? text : "", text ? size : 0), self->caller());
   if (result.is_ok()) {
     auto answer = GRef<JSCValue>::adopt(
-        jsc_value_new_from_json(jsc_value_get_context(value), to_json_text(result.value()).c_str()));
+        jsc_value_new_from_json(jsc_value_get_context(value), detail::json_text(result.value()).c_str()));
     webkit_script_message_reply_return_value(reply, answer.get());
   } else {
     webkit_script_message_reply_return_error_message(reply, result.error().message.c_str());
@@ -152,17 +144,12 @@ void WebView::on_crashed(WebKitWebView* view, WebKitWebProcessTerminationReason 
   const bool stuck = std::exchange(self->ending_stuck_, false);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !stuck) return;
   self->page_lost();
-  const bool gave_up_before = self->backoff_.given_up();
-  if (auto delay = self->backoff_.on_crash(ReloadBackoff::Clock::now())) {
-    self->reload_ = SourceId(g_timeout_add(static_cast<guint>(delay->count()), &WebView::reload_now, self));
+  const auto next = self->backoff_.after_crash(self->options_.window_label, ReloadBackoff::Clock::now());
+  if (next.step == ReloadBackoff::Step::reload) {
+    self->reload_ = SourceId(g_timeout_add(static_cast<guint>(next.delay.count()), &WebView::reload_now, self));
     return;
   }
-  if (gave_up_before) return;  // the notice's own process ended: leave the view as it is
-  // The process stays alive, so that the user sees why and closes the window.
-  const std::string line =
-      "window `" + self->options_.window_label + "`: " + self->backoff_.reason() + "; its page is not loaded again\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  if (next.step == ReloadBackoff::Step::stay) return;  // the notice's own process ended: leave the view as it is
   const std::string page = unresponsive_page(self->options_.unresponsive_text);
   webkit_web_view_load_alternate_html(view, page.c_str(), self->bridge_.page_url("").c_str(), nullptr);
 }

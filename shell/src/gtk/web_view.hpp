@@ -1,8 +1,9 @@
 #pragma once
 // One web view: its page, the injected bridge, the answered messages, the
 // navigation rule and recovery from a crashed web process.
-#include "gref.hpp"
+#include "../app/hosted_window.hpp"
 #include "../page_bridge.hpp"
+#include "gref.hpp"
 #include "reload_backoff.hpp"
 
 #include <webkit2/webkit2.h>
@@ -24,12 +25,14 @@ struct WebViewOptions {
   std::string unresponsive_text;  // shown once the page is no longer reloaded after crashes
 };
 
-class WebView {
+class WebView final : public detail::PageView {
  public:
-  // `bridge` must outlive the view. `on_close` runs when a WebDriver session
-  // (automation) closes the view, never when the page asks to close.
-  WebView(WebKitWebContext* context, detail::PageBridge& bridge, WebViewOptions options, std::function<void()> on_close);
-  ~WebView();
+  // `bridge` and `backoff` must outlive the view; `backoff` is the window's. `on_close`
+  // runs when a WebDriver session (automation) closes the view, never when the page
+  // asks to close.
+  WebView(WebKitWebContext* context, detail::PageBridge& bridge, ReloadBackoff& backoff, WebViewOptions options,
+          std::function<void()> on_close);
+  ~WebView() override;
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
@@ -38,7 +41,7 @@ class WebView {
   void on_page_lost(std::function<void()> page_lost) { page_lost_ = std::move(page_lost); }
 
   void load(const std::string& uri);
-  void run_script(const std::string& script);
+  void run_script(const std::string& script) override;
 
   WebKitWebView* get() const { return view_.get(); }
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
@@ -67,7 +70,7 @@ class WebView {
   GRef<WebKitUserContentManager> content_;
   GRef<WebKitWebView> view_;
   std::unique_ptr<CloseWatch> close_watch_;  // automation only
-  ReloadBackoff backoff_;
+  ReloadBackoff& backoff_;
   SourceId reload_;  // a reload waiting for its turn after a crash
   std::function<void()> page_lost_;
   std::unique_ptr<PageWatch> watch_;

@@ -1,6 +1,7 @@
 #include "native_window.hpp"
 
 #include "../window/units.hpp"
+#include "../window/window_controller.hpp"
 #include "com.hpp"
 #include "monitors.hpp"
 #include "wide.hpp"
@@ -8,8 +9,8 @@
 #include <dwmapi.h>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace {
 // its frame, so a client as large as the monitor comes out short.
 constexpr LONG no_limit = 32767;
 
-void register_class(const std::wstring& name, WNDPROC procedure, bool transparent) {
+bool register_class(const std::wstring& name, WNDPROC procedure, bool transparent) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -34,8 +35,7 @@ void register_class(const std::wstring& name, WNDPROC procedure, bool transparen
   wc.hbrBackground = transparent ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))
                                  : reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
   wc.lpszClassName = name.c_str();
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw std::runtime_error("cannot register the window class");
+  return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 // Lets the compositor honour the window's per-pixel alpha: blur behind an empty region
@@ -67,37 +67,45 @@ const wchar_t* cursor_named(std::string_view name) {
 
 }  // namespace
 
-NativeWindow::Window(const WindowConfig& config, const std::wstring& class_name, Events events)
-    : label_(config.label),
-      events_(std::move(events)),
-      icons_(config.icon),
-      decorated_(config.decorations),
-      resizable_(config.resizable) {
-  register_class(class_name, &NativeWindow::procedure, config.transparent);
+NativeWindow::NativeWindow(const WindowConfig& config, WindowIcons icons)
+    : label_(config.label), icons_(std::move(icons)), decorated_(config.decorations), resizable_(config.resizable) {}
+
+Expected<std::unique_ptr<NativeWindow>> NativeWindow::create(const WindowConfig& config, const std::wstring& class_name) {
+  if (!register_class(class_name, &NativeWindow::procedure, config.transparent))
+    return Unexpected("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
+  const Icon* icon = window::configured_icon(config);
+  std::optional<WindowIcons> icons;
+  try {
+    // WindowIcons reports the system's refusal of the image by throwing.
+    icons.emplace(icon ? std::optional<Icon>(*icon) : std::nullopt);
+  } catch (const std::exception& e) {
+    return Unexpected("window `" + config.label + "`: " + e.what());
+  }
+  std::unique_ptr<NativeWindow> made(new NativeWindow(config, std::move(*icons)));
   const DWORD ex = (config.always_on_top ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW;
   // Created at a placeholder size: the scale is only known once the window is on a monitor.
-  HWND hwnd = CreateWindowExW(ex, class_name.c_str(), widen(config.title).c_str(), style(), CW_USEDEFAULT,
+  HWND hwnd = CreateWindowExW(ex, class_name.c_str(), widen(config.title).c_str(), made->style(), CW_USEDEFAULT,
                               CW_USEDEFAULT, config.inner_size.width, config.inner_size.height, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
-  if (!hwnd) throw std::runtime_error("cannot create window `" + config.label + "` (error " +
-                                      std::to_string(GetLastError()) + ")");
-  if (config.transparent) opaque_because_ = let_desktop_show_through(hwnd_);
+                              GetModuleHandleW(nullptr), made.get());
+  if (!hwnd)
+    return Unexpected("cannot create window `" + config.label + "` (error " + std::to_string(GetLastError()) + ")");
+  if (config.transparent) made->opaque_because_ = let_desktop_show_through(hwnd);
 
   const window::LogicalSize inner{static_cast<double>(config.inner_size.width), static_cast<double>(config.inner_size.height)};
-  resize(window::to_physical(inner, scale_factor()));
+  made->resize(window::to_physical(inner, made->scale_factor()));
+  return made;
 }
 
 NativeWindow::~NativeWindow() {
   if (hwnd_) {
-    events_ = {};  // the owner is going: tell it nothing more
+    events_ = nullptr;  // the owner is going: tell it nothing more
     DestroyWindow(hwnd_);
   }
 }
 
-void NativeWindow::present(const WindowConfig& config) {
-  if (!config.visible) return;
-  ShowWindow(hwnd_, config.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
-  if (config.focused) focus();
+void NativeWindow::present(bool focused) {
+  ShowWindow(hwnd_, focused ? SW_SHOW : SW_SHOWNOACTIVATE);
+  if (focused) focus();
 }
 
 // ---- styles
@@ -128,8 +136,6 @@ void NativeWindow::restyle() {
   SetWindowPos(hwnd_, nullptr, corner.x, corner.y, outer.width, outer.height,
                SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
-
-bool NativeWindow::pinned() const { return limits_.min && limits_.max && *limits_.min == *limits_.max; }
 
 void NativeWindow::show_icons() {
   try {
@@ -320,7 +326,7 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // then the window takes the place the system suggests; a pinned size is the
       // rules' own, already set at the new scale, and stays.
       if (const UINT dpi = LOWORD(wparam)) dpi_ = dpi;
-      if (events_.rescaled) events_.rescaled();
+      if (events_) events_->rescaled();
       show_icons();
       const RECT* r = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
@@ -328,10 +334,10 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_SIZE:
-      if (wparam != SIZE_MINIMIZED && events_.resized) events_.resized({LOWORD(lparam), HIWORD(lparam)});
+      if (wparam != SIZE_MINIMIZED && events_) events_->resized({LOWORD(lparam), HIWORD(lparam)});
       return 0;
     case WM_SETFOCUS:
-      if (events_.focused) events_.focused();
+      if (events_) events_->focused();
       return 0;
     case WM_SETCURSOR:
       if (cursor_ && LOWORD(lparam) == HTCLIENT) {
@@ -342,9 +348,7 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_NCDESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
-      auto destroyed = std::move(events_.destroyed);
-      events_ = {};
-      if (destroyed) destroyed();
+      if (auto* events = std::exchange(events_, nullptr)) events->destroyed();
       return 0;
     }
   }

@@ -5,10 +5,11 @@
 #include "window_icons.hpp"
 
 #include <shell/config.hpp>
+#include <shell/expected.hpp>
 
 #include <windows.h>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,32 +17,21 @@ namespace shell::win32 {
 
 class NativeWindow final : public window::NativeWindow {
  public:
-  // What the window tells its owner; each may be empty. All on the window thread.
-  struct Events {
-    std::function<void(window::Size inner)> resized;  // the client area has a new size
-    std::function<void()> focused;                    // the window got the keyboard focus
-    std::function<void()> destroyed;                  // closed by the user, the system or close()
-    // The window's DPI has changed (it went to a monitor of another scale): the rules'
-    // limits and pinned size must be applied again at the new scale. Called before the
-    // window takes the rectangle the system suggests, which is measured against them.
-    std::function<void()> rescaled;
-  };
-
   // Creates the window hidden, at the configured inner size for the monitor it lands on,
-  // with its icons at that monitor's DPI; its size limits are the controller's to set. `class_name` names its window class
-  // (e.g. the application identifier). Throws std::runtime_error when the system
-  // refuses the window.
-  NativeWindow(const WindowConfig& config, const std::wstring& class_name, Events events);
+  // with its icons at that monitor's DPI; its size limits are the controller's to set.
+  // `class_name` names its window class (e.g. the application identifier). Fails with
+  // the reason when the system refuses the window or its icons.
+  static Expected<std::unique_ptr<NativeWindow>> create(const WindowConfig& config, const std::wstring& class_name);
   ~NativeWindow() override;
 
-  // Shows the window when the configuration asks for it, focused if asked too.
-  void present(const WindowConfig& config);
+  // The one listener of the window's events, on the window thread; none before. The
+  // DPI's change (rescaled) comes before the window takes the rectangle the system
+  // suggests, which is measured against the limits applied again at the new scale.
+  void listen(window::WindowEvents* events) { events_ = events; }
 
   HWND hwnd() const { return hwnd_; }
   // Why a window configured see-through cannot show what lies behind it, if it cannot.
   const std::optional<std::string>& opaque_because() const { return opaque_because_; }
-  const std::string& label() const { return label_; }
-  bool alive() const { return hwnd_ != nullptr; }
   // The DPI of the monitor the window is on: what it was created at, then what the last
   // WM_DPICHANGED gave (which, by the message's contract, is what the system says).
   UINT dpi() const { return dpi_; }
@@ -72,6 +62,7 @@ class NativeWindow final : public window::NativeWindow {
   void hide() override;
   void show() override;
   void focus() override;
+  void present(bool focused) override;
   void set_title(const std::string& title) override;
   void close() override;
   void set_minimized(bool minimized) override;
@@ -90,11 +81,13 @@ class NativeWindow final : public window::NativeWindow {
   window::Size outer_for(window::Size inner) const;
   // Gives the window the styles of its flags, keeping its client size and top-left corner.
   void restyle();
-  bool pinned() const;  // min == max: the page turned resizing off
+  bool pinned() const { return limits_.pinned; }  // the rules hold the size: no sizing border
   void show_icons();     // the icons at the current DPI; a failure is reported, not thrown
 
+  NativeWindow(const WindowConfig& config, WindowIcons icons);
+
   std::string label_;
-  Events events_;
+  window::WindowEvents* events_ = nullptr;
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;
   WindowIcons icons_;  // outlives the window: the destructor's body destroys the window first

@@ -1,6 +1,8 @@
 # The Win32 + WebView2 backend's sources (used by packaging/windows/CMakeLists.txt).
 set(_win32 ${CMAKE_CURRENT_LIST_DIR})
 set(VELMOOR_SHELL_WIN32_SOURCES
+  ${_win32}/../app/application.cpp
+  ${_win32}/../app/hosted_window.cpp
   ${_win32}/application.cpp
   ${_win32}/instance_guard.cpp
   ${_win32}/main_thread.cpp

@@ -80,8 +80,7 @@ std::string reply_json(const Json& id, const InvokeResult& result) {
   Json reply{{"shellReply", id}, {"ok", result.is_ok()}};
   if (result.is_ok()) reply["value"] = result.value();
   else reply["error"] = result.error().message;
-  // Invalid UTF-8 in a handler's answer must not throw here.
-  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return shell::detail::json_text(reply);
 }
 
 }  // namespace
@@ -240,7 +239,7 @@ void WebView::created(ICoreWebView2Controller* controller) {
                                .get(),
                            &token);
 
-  fit(parent_);
+  fit();
   controller_->put_IsVisible(TRUE);
   if (backoff_.given_up()) show_notice();  // made anew after the browser process ended once too often
   else view_->Navigate(widen(url_).c_str());
@@ -279,16 +278,11 @@ void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   bridge_.forget_webview(options_.label);
   if (events_.page_lost) events_.page_lost();
   // The notice's own process: leave the view as it is (a dead browser process is
-  // still made anew, below, so that the notice is shown again).
+  // still made anew, below, so that the notice is shown again). The notice is on its
+  // way only once the page is given up, so the back-off counts no crash of it.
   if (notice_ && effect == FailureEffect::reload) return;
-  const auto delay = notice_ ? std::nullopt : backoff_.on_crash(ReloadBackoff::Clock::now());
-  if (!delay && !notice_) {
-    // The process stays alive, so that the user sees why and closes the window.
-    const std::string line =
-        "window `" + options_.window_label + "`: " + backoff_.reason() + "; its page is not loaded again\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  }
+  const auto next = backoff_.after_crash(options_.window_label, ReloadBackoff::Clock::now());
+  const auto delay = next.step == ReloadBackoff::Step::reload ? std::optional(next.delay) : std::nullopt;
   if (effect == FailureEffect::recreate) {
     if (events_.browser_gone) events_.browser_gone(delay);
     return;
@@ -299,7 +293,7 @@ void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     SetTimer(parent_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(delay->count()), &WebView::reload_now);
     return;
   }
-  show_notice();
+  if (next.step == ReloadBackoff::Step::give_up) show_notice();
 }
 
 void WebView::show_notice() {
@@ -319,10 +313,10 @@ void WebView::run_script(const std::string& script) {
   if (view_) view_->ExecuteScript(widen(script).c_str(), nullptr);
 }
 
-void WebView::fit(HWND parent) {
+void WebView::fit() {
   if (!controller_) return;
   RECT bounds{};
-  GetClientRect(parent, &bounds);
+  GetClientRect(parent_, &bounds);
   controller_->put_Bounds(bounds);
 }
 

@@ -3,6 +3,7 @@
 // message transport injected before the bridge, the answered messages, the navigation
 // rule, denied browser permissions and recovery from a failed browser process. Thin:
 // every decision is the bridge's.
+#include "../app/hosted_window.hpp"
 #include "../lifecycle/reload_backoff.hpp"
 #include "../page_bridge.hpp"
 #include "com.hpp"
@@ -32,7 +33,7 @@ enum class FailureEffect {
 };
 FailureEffect failure_effect(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 
-class WebView {
+class WebView final : public shell::detail::PageView {
  public:
   // What the view tells its owner; each may be empty. All on the window thread.
   struct Events {
@@ -51,14 +52,14 @@ class WebView {
   // browser process ended goes on counting.
   WebView(ICoreWebView2Environment* environment, HWND parent, shell::detail::PageBridge& bridge,
           const AssetTable& assets, WebViewOptions options, std::string url, ReloadBackoff& backoff, Events events);
-  ~WebView();
+  ~WebView() override;
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  // Both do nothing until the view exists.
-  void run_script(const std::string& script);
-  void fit(HWND parent);  // fills the parent's client area
-  void focus();
+  // Each does nothing until the view exists.
+  void run_script(const std::string& script) override;
+  void fit() override;  // fills the parent's client area
+  void focus() override;
 
   const WebViewOptions& options() const { return options_; }
 

@@ -9,10 +9,10 @@
 // whose toolkit counts logical pixels converts with its own scale factor.
 // No call here names a toolkit type. All calls happen on the main thread.
 //
-// A backend makes one window::Controller per window over its NativeWindow, and
-// calls Controller::resized each time the window system gives the window a new
-// inner size (e.g. a configure event or WM_SIZE), and Controller::rescaled when the
-// window's scale factor changes (e.g. WM_DPICHANGED).
+// Each window has one owner, the same on every backend (app/hosted_window.hpp): it
+// holds the NativeWindow and the window::Controller over it, and hears the window
+// system through WindowEvents (e.g. a configure event or WM_SIZE, WM_DPICHANGED),
+// which it hands on to Controller::resized and Controller::rescaled.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +45,29 @@ struct Monitor {
 struct SizeLimits {
   std::optional<Size> min;
   std::optional<Size> max;
+  // The rules hold the size as it is (resizing is off, or the limits allow one size):
+  // a backend whose frame offers resizing takes that offer away. The controller says
+  // so; a backend never works it out from min and max.
+  bool pinned = false;
   friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
 };
 
 // What set_cursor made of a cursor name.
 enum class CursorChange { set, not_realized, unknown_name };
+
+// What the window system tells about one window, on the main thread. A backend's
+// NativeWindow passes each to the one listener its owner gives it, and stops telling
+// before it destroys the window itself.
+class WindowEvents {
+ public:
+  virtual void resized(Size inner) = 0;  // the window has this inner size, physical
+  virtual void rescaled() = 0;           // its scale factor has changed
+  virtual void focused() = 0;            // it has the keyboard focus
+  virtual void destroyed() = 0;          // closed by the user, the system or close()
+
+ protected:
+  ~WindowEvents() = default;
+};
 
 class NativeWindow {
  public:
@@ -102,6 +120,12 @@ class NativeWindow {
   virtual void show() = 0;
   // Raises the window and gives it the keyboard focus; only called while visible.
   virtual void focus() = 0;
+  // The window's first showing: with the keyboard focus when `focused`, else without
+  // taking it from the window that has it.
+  virtual void present(bool focused) {
+    show();
+    if (focused) focus();
+  }
   virtual void set_title(const std::string& title) = 0;
 
   // ---- operations that exist for the permission set to refuse; they work when granted

@@ -9,6 +9,14 @@ SizeConstraints configured_limits(const WindowConfig& config) {
   return limits;
 }
 
+const Icon* configured_icon(const WindowConfig& config) {
+  if (!config.icon) return nullptr;
+  const Icon& icon = *config.icon;
+  if (icon.width <= 0 || icon.height <= 0) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4;
+  return icon.rgba.size() == bytes ? &icon : nullptr;
+}
+
 void Controller::set_size_constraints(const SizeConstraints& constraints) {
   constraints_ = constraints;
   apply_limits();
@@ -102,6 +110,8 @@ void Controller::apply_limits() {
       limits.max = to_physical(LogicalSize{static_cast<double>(c.max_width.value_or(coordinate_limit)),
                                            static_cast<double>(c.max_height.value_or(coordinate_limit))}, scale);
   }
+  // Limits that allow one size hold it as firmly as resizing turned off.
+  limits.pinned = pinned_ || (limits.min && limits.min == limits.max);
   native_.set_size_limits(limits);
 }
 

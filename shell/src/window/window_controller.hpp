@@ -22,6 +22,10 @@ struct SizeConstraints {
 // The configuration's size limits as constraints.
 SizeConstraints configured_limits(const WindowConfig& config);
 
+// The configuration's icon when its image is whole (width * height RGBA pixels, 4
+// bytes each); nothing otherwise, and the window keeps the one it would have had.
+const Icon* configured_icon(const WindowConfig& config);
+
 class Controller {
  public:
   // `native` must outlive the controller.

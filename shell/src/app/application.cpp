@@ -1,0 +1,85 @@
+#include "application.hpp"
+
+#include <algorithm>
+
+namespace shell::detail {
+
+bool EventHop::emit(std::string_view event, Json payload) {
+  if (!open_.load(std::memory_order_acquire)) return false;
+  return post_([target = target_, event = std::string(event), payload = std::move(payload)] {
+    if (target->bridge) target->bridge->emit(event, payload);
+  });
+}
+
+void EventHop::open(PageBridge& bridge) {
+  target_->bridge = &bridge;
+  open_.store(true, std::memory_order_release);
+}
+
+void EventHop::close() {
+  open_.store(false, std::memory_order_release);
+  target_->bridge = nullptr;
+}
+
+Application::Application(Builder::Extensions extensions, Context context, PageOrigin origin, EventHop::Post post)
+    : context_(std::move(context)), extensions_(std::move(extensions)), hop_(std::make_shared<EventHop>(std::move(post))) {
+  bridge_ = std::make_unique<PageBridge>(
+      context_, extensions_, std::move(origin),
+      [this](std::string_view label, std::string script) {
+        for (auto& w : windows_)
+          if (w->label() == label && w->view()) w->view()->run_script(script);
+      },
+      [this](std::string_view label) -> window::Controller* {
+        for (auto& w : windows_)
+          if (w->label() == label && w->alive()) return &w->controller();
+        return nullptr;
+      });
+  hop_->open(*bridge_);
+}
+
+void Application::end() {
+  hop_->close();
+  windows_.clear();
+}
+
+Expected<void> Application::run() {
+  for (const WindowConfig& config : context_.config.windows) {
+    if (!config.create_at_start) continue;
+    auto made = make_window(config);
+    if (!made) return Unexpected(made.error());
+    (*made)->present();
+    windows_.push_back(std::move(*made));
+  }
+  if (windows_.empty()) return Unexpected("the configuration creates no window at start");
+  if (auto started = start(); !started) return started;
+
+  bridge_->start(handle());
+  // The setup hook runs from the loop, once it is turning.
+  run_loop([this] { run_setup(); });
+  bridge_->stop();
+  return std::move(result_);
+}
+
+void Application::run_setup() {
+  if (!extensions_.setup) return;
+  if (auto done = extensions_.setup(*this); !done) fail("setup failed: " + done.error());
+}
+
+void Application::activate() {
+  for (auto& w : windows_) {
+    if (!w->alive()) continue;
+    w->controller().bring_forward();
+    return;
+  }
+}
+
+void Application::fail(std::string error) {
+  if (result_) result_ = Unexpected(std::move(error));
+  quit();
+}
+
+void Application::window_gone() {
+  if (std::none_of(windows_.begin(), windows_.end(), [](const auto& w) { return w->alive(); })) quit();
+}
+
+}  // namespace shell::detail

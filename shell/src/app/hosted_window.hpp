@@ -1,0 +1,78 @@
+#pragma once
+// One window of the application, composed the same way on every backend: the
+// backend's NativeWindow, the window rules over it (window::Controller), its web view
+// and the crash back-off of its page. It hears the window system through
+// window::WindowEvents and hands each event to the part that acts on it.
+#include "../lifecycle/reload_backoff.hpp"
+#include "../window/window_controller.hpp"
+
+#include <shell/config.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace shell::detail {
+
+// A backend's web view, as the window's owner uses it.
+class PageView {
+ public:
+  PageView() = default;
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+  virtual ~PageView() = default;
+
+  // Runs a script in the page: the bridge's callbacks and events.
+  virtual void run_script(const std::string& script) = 0;
+  // The window has a new inner size, or the keyboard focus: a view that its toolkit
+  // does not lay out or focus by itself follows. Nothing by default.
+  virtual void fit() {}
+  virtual void focus() {}
+};
+
+class HostedWindow final : public window::WindowEvents {
+ public:
+  // `native` is the window made from `config`. The configuration's size limits reach
+  // it through the controller, which keeps them so that turning resizing off and on
+  // again gives them back. `on_gone` runs once the window system has destroyed the
+  // window. The backend makes `native` tell this owner its events.
+  HostedWindow(const WindowConfig& config, std::unique_ptr<window::NativeWindow> native, std::function<void()> on_gone);
+  // The web view goes first, the native window last.
+  ~HostedWindow() = default;
+  HostedWindow(const HostedWindow&) = delete;
+  HostedWindow& operator=(const HostedWindow&) = delete;
+
+  const WindowConfig& config() const { return config_; }
+  const std::string& label() const { return config_.label; }  // the window's and its web view's
+  bool alive() const { return alive_; }  // until the window system has destroyed it
+  window::NativeWindow& native() const { return *native_; }
+  window::Controller& controller() { return controller_; }
+  // The window's, not the view's: a view made anew goes on counting the crashes.
+  ReloadBackoff& backoff() { return backoff_; }
+
+  PageView* view() const { return view_.get(); }  // nothing before it is made or once the window has gone
+  void set_view(std::unique_ptr<PageView> view) { view_ = std::move(view); }
+
+  // Shows the window when the configuration asks for it, focused if asked too.
+  void present();
+  // The page is gone or stuck (its process ended or stopped answering): no
+  // full-monitor window is left over the game; the window takes its start form.
+  void page_lost() { controller_.restore_start_form(config_); }
+
+  // window::WindowEvents
+  void resized(window::Size inner) override;
+  void rescaled() override { controller_.rescaled(); }
+  void focused() override;
+  void destroyed() override;
+
+ private:
+  WindowConfig config_;
+  std::unique_ptr<window::NativeWindow> native_;
+  window::Controller controller_;
+  ReloadBackoff backoff_;
+  std::unique_ptr<PageView> view_;
+  std::function<void()> on_gone_;
+  bool alive_ = true;
+};
+
+}  // namespace shell::detail
