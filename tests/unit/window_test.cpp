@@ -1,5 +1,6 @@
 // The window operations' rules, through the "window" plugin as a page calls it,
 // over a NativeWindow that records what the backend is asked to do.
+#include "../../shell/src/app/hosted_window.hpp"
 #include "../../shell/src/window/units.hpp"
 #include "../../shell/src/window/window_controller.hpp"
 #include "../../shell/src/window/window_plugin.hpp"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -431,6 +433,84 @@ TEST_F(WindowTest, OperationsThatCannotBeDoneSayWhy) {
   EXPECT_TRUE(call("set_cursor_icon", {{"value", "pointer"}}).is_ok());
   EXPECT_EQ(error(call("set_effects", {{"value", Json::object()}})), "no effects here");
   EXPECT_EQ(error(call("set_everything")), "command `window.set_everything` not found");
+}
+
+// ---- the window's owner, as both backends compose it
+
+// A web view that writes what its owner asks of it into `log`.
+class RecordedView final : public shell::detail::PageView {
+ public:
+  explicit RecordedView(std::vector<std::string>& log) : log_(log) {}
+  ~RecordedView() override { log_.push_back("view gone"); }
+  void run_script(const std::string& script) override { log_.push_back("script " + script); }
+  void fit() override { log_.push_back("fit"); }
+  void focus() override { log_.push_back("view focus"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(HostedWindow, ShowsTheWindowAsConfiguredWithTheConfiguredLimits) {
+  struct Case {
+    const char* name;
+    bool visible, focused;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"hidden", false, true, {}},
+      {"shown without the focus", true, false, {"show"}},
+      {"shown and focused", true, true, {"show", "focus"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::WindowConfig config;
+    config.visible = c.visible;
+    config.focused = c.focused;
+    config.min_size = shell::LogicalSize{320, 400};
+    auto native = std::make_unique<RecordedWindow>();
+    RecordedWindow& recorded = *native;
+    shell::detail::HostedWindow window(config, std::move(native), {});
+    EXPECT_EQ(recorded.calls, std::vector<std::string>{"limits min 320x400 max none"});
+    recorded.calls.clear();
+    window.present();
+    EXPECT_EQ(recorded.calls, c.shown);
+  }
+  // Without limits in the configuration the window keeps the toolkit's.
+  auto native = std::make_unique<RecordedWindow>();
+  RecordedWindow& recorded = *native;
+  shell::detail::HostedWindow window(shell::WindowConfig{}, std::move(native), {});
+  EXPECT_EQ(recorded.calls, std::vector<std::string>{});
+}
+
+TEST(HostedWindow, HandsTheWindowsEventsOnAndDropsItsViewOnceTheWindowHasGone) {
+  std::vector<std::string> log;
+  int gone = 0;
+  auto native = std::make_unique<RecordedWindow>();
+  RecordedWindow& recorded = *native;
+  shell::detail::HostedWindow window(shell::WindowConfig{}, std::move(native), [&gone] { ++gone; });
+  window.resized({400, 300});  // no view yet
+  window.focused();
+  window.set_view(std::make_unique<RecordedView>(log));
+  window.resized({640, 480});
+  window.focused();
+  EXPECT_EQ(log, (std::vector<std::string>{"fit", "view focus"}));
+
+  // A size asked for is granted through the owner's event: resizing off then pins the
+  // window's own size, not the one asked for.
+  window.controller().set_size(LogicalSize{500, 500});
+  window.resized({500, 500});
+  recorded.inner = {510, 520};
+  recorded.calls.clear();
+  window.controller().set_resizable(false);
+  EXPECT_EQ(recorded.calls, std::vector<std::string>{"limits min 510x520 max 510x520"});
+
+  log.clear();
+  EXPECT_TRUE(window.alive());
+  window.destroyed();
+  EXPECT_FALSE(window.alive());
+  EXPECT_EQ(window.view(), nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"view gone"});
+  EXPECT_EQ(gone, 1);
 }
 
 }  // namespace
