@@ -6,19 +6,39 @@ import { debugLine, statusMessage } from "./StatusBar";
 
 describe("the status message", () => {
   const CASTER: RowCol = { row: 20, col: 7 };
-  const input = (o: { mode?: BoardMode; placing?: boolean; caster?: RowCol; offBoard?: boolean; offScreen?: boolean }) => ({
+  interface Case {
+    mode?: BoardMode;
+    placing?: boolean;
+    caster?: RowCol;
+    offBoard?: boolean;
+    offScreen?: boolean;
+  }
+  const input = (o: Case) => ({
     mode: () => o.mode ?? "aim",
     placingCaster: () => o.placing ?? false,
     caster: () => o.caster,
     resultOffBoard: () => o.offBoard ?? false,
     resultOffScreen: () => o.offScreen ?? false,
   });
+  const PLACING = "Clique sur une cellule pour placer le lanceur.";
+  const NO_CASTER = " Clic droit sur une cellule = lanceur · clic gauche = cible. ";
+  const VIOLET = "text-violet-300";
 
-  it.each([
-    ["placing the caster comes first", { placing: true, caster: CASTER, offBoard: true }, "Clique sur une cellule pour placer le lanceur.", "text-violet-300"],
-    ["no caster, whatever the result", { offBoard: true }, " Clic droit sur une cellule = lanceur · clic gauche = cible. ", "text-violet-300"],
-    ["off the board before off the screen", { caster: CASTER, offBoard: true, offScreen: true }, "Cliquer en jeu sur : hors plateau", "text-red-400"],
-    ["off the screen, previewing", { mode: "preview" as const, caster: CASTER, offScreen: true }, "Le sort atterrira sur : hors de l'écran", "text-amber-400"],
+  it.each<[string, Case, string, string]>([
+    ["placing the caster comes first", { placing: true, offBoard: true }, PLACING, VIOLET],
+    ["no caster, whatever the result", { offBoard: true }, NO_CASTER, VIOLET],
+    [
+      "off the board before off the screen",
+      { caster: CASTER, offBoard: true, offScreen: true },
+      "Cliquer en jeu sur : hors plateau",
+      "text-red-400",
+    ],
+    [
+      "off the screen, previewing",
+      { mode: "preview", caster: CASTER, offScreen: true },
+      "Le sort atterrira sur : hors de l'écran",
+      "text-amber-400",
+    ],
   ])("%s", (_case, o, text, cls) => {
     expect(statusMessage(input(o))).toEqual({ text, class: cls });
   });
@@ -37,11 +57,17 @@ describe("the debug line", () => {
       containerSize: () => ({ width: 419.5, height: 560.2 }),
       visibleCells: () => cells(3),
     });
-    expect(line).toBe(" Debug — zone de grille détectée : 420×560 · case calibrée : 60×29 · cellules générées : 3");
+    expect(line).toBe(
+      " Debug — zone de grille détectée : 420×560 · case calibrée : 60×29 · cellules générées : 3",
+    );
   });
 
   it("is absent without a calibration", () => {
-    const line = debugLine({ calibration: () => undefined, containerSize: () => ({ width: 1, height: 1 }), visibleCells: () => cells(1) });
+    const line = debugLine({
+      calibration: () => undefined,
+      containerSize: () => ({ width: 1, height: 1 }),
+      visibleCells: () => cells(1),
+    });
     expect(line).toBeUndefined();
   });
 });
