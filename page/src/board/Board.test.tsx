@@ -90,8 +90,8 @@ describe("a new board", () => {
     expect(b.status()!.className).toBe("text-violet-300");
     expect(b.q("[data-debug]")).toBeNull();
 
-    const m = b.model;
-    expect([m.caster(), m.chosenCell(), m.mode(), m.angle(), m.selectedBracket(), m.calibration()]).toEqual([
+    const { selection: s, calibration, turned, centres } = b.model;
+    expect([s.caster(), s.chosenCell(), s.mode(), s.angle(), s.selectedBracket(), calibration.calibration()]).toEqual([
       undefined,
       undefined,
       "aim",
@@ -99,7 +99,7 @@ describe("a new board", () => {
       0,
       undefined,
     ]);
-    expect([m.resultCell(), m.resultOffBoard(), m.resultOffScreen()]).toEqual([undefined, false, false]);
+    expect([turned.resultCell(), turned.resultOffBoard(), centres.resultOffScreen()]).toEqual([undefined, false, false]);
   });
 });
 
@@ -144,7 +144,7 @@ describe("choosing cells", () => {
     b.cell(20, 7).dispatchEvent(menu);
     expect(menu.defaultPrevented).toBe(true);
     fireEvent.click(b.cell(20, 8));
-    expect(b.model.resultCell()).toEqual({ row: 19, col: 7 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 19, col: 7 });
     expect([b.fillOf(20, 7), b.fillOf(20, 8), b.fillOf(19, 7)]).toEqual(["#a855f7", "#38bdf8", "#f59e0b"]);
     expect(b.status()).toBeNull();
     expect(b.button("Redéfinir le lanceur")).toBeTruthy();
@@ -156,7 +156,7 @@ describe("choosing cells", () => {
     expect(["x2", "y2"].map((a) => resultLine.getAttribute(a))).toEqual(["-156", "169"]);
 
     fireEvent.click(b.button(" Prévisualiser "));
-    expect(b.model.resultCell()).toEqual({ row: 21, col: 7 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 21, col: 7 });
     expect([b.fillOf(19, 7), b.fillOf(21, 7)]).toEqual(["#3f3f46", "#f59e0b"]);
     expect(b.root.textContent).toContain(" Cellule cliquée");
   });
@@ -168,35 +168,35 @@ describe("choosing cells", () => {
     expect(b.button("Placer le lanceur").className).toContain("ring-2 ring-violet-300");
     expect(b.status()!.textContent).toBe("Clique sur une cellule pour placer le lanceur.");
     fireEvent.click(b.cell(6, 6));
-    expect(b.model.caster()).toEqual({ row: 6, col: 6 });
-    expect(b.model.chosenCell()).toEqual({ row: 5, col: 5 });
+    expect(b.model.selection.caster()).toEqual({ row: 6, col: 6 });
+    expect(b.model.selection.chosenCell()).toEqual({ row: 5, col: 5 });
     expect(b.button("Redéfinir le lanceur").className).not.toContain("ring-2");
 
     fireEvent.click(b.button("Redéfinir le lanceur"));
     fireEvent.contextMenu(b.cell(7, 7));
-    expect(b.model.placingCaster()).toBe(false);
-    expect(b.model.caster()).toEqual({ row: 7, col: 7 });
+    expect(b.model.selection.placingCaster()).toBe(false);
+    expect(b.model.selection.caster()).toEqual({ row: 7, col: 7 });
   });
 
   it("shows the first status message that holds, worded by the mode", () => {
     const b = mount();
     fireEvent.contextMenu(b.cell(0, 0));
     fireEvent.click(b.cell(0, 1));
-    expect(b.model.resultCell()).toBeUndefined();
-    expect(b.model.resultOffBoard()).toBe(true);
+    expect(b.model.turned.resultCell()).toBeUndefined();
+    expect(b.model.turned.resultOffBoard()).toBe(true);
     expect(b.status()!.textContent).toBe("Cliquer en jeu sur : hors plateau");
     expect(b.status()!.className).toBe("text-red-400");
     expect(b.q("[data-layer=result-line]")).toBeNull();
     expect(b.q("[data-layer=aim-line]")).not.toBeNull();
 
     fireEvent.click(b.button("Redéfinir le lanceur"));
-    expect(b.model.resultOffBoard()).toBe(true);
+    expect(b.model.turned.resultOffBoard()).toBe(true);
     expect(b.status()!.textContent).toBe("Clique sur une cellule pour placer le lanceur.");
 
     fireEvent.click(b.button(" Prévisualiser "));
     fireEvent.click(b.cell(1, 1)); // placing: the caster moves
     fireEvent.click(b.cell(2, 0));
-    expect(b.model.resultCell()).toEqual({ row: 0, col: 0 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 0, col: 0 });
     expect(b.status()).toBeNull();
   });
 
@@ -204,7 +204,7 @@ describe("choosing cells", () => {
     const b = mount();
     fireEvent.contextMenu(b.cell(10, 3));
     fireEvent.click(b.cell(10, 3));
-    expect(b.model.resultCell()).toEqual({ row: 10, col: 3 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 10, col: 3 });
     expect(b.fillOf(10, 3)).toBe("#a855f7");
     const line = b.q("[data-layer=result-line]")!;
     expect(line.getAttribute("x1")).toBe(line.getAttribute("x2"));
@@ -215,7 +215,7 @@ describe("choosing cells", () => {
     fireEvent.contextMenu(b.cell(20, 7));
     fireEvent.click(b.cell(20, 8));
     fireEvent.pointerOver(b.cell(22, 7));
-    expect(b.model.hoverResultCentre()).toEqual(b.model.cellCentre({ row: 20, col: 9 }));
+    expect(b.model.centres.hoverResultCentre()).toEqual(b.model.frame.cellCentre({ row: 20, col: 9 }));
     expect(b.q("[data-layer=hover]")!.getAttribute("points")).toBe("-195,182 -182,188.5 -195,195 -208,188.5");
     const hoverResult = b.q("[data-layer=hover-result]")!;
     expect(hoverResult.getAttribute("stroke")).toBe("#f59e0b80");
@@ -223,12 +223,12 @@ describe("choosing cells", () => {
 
     fireEvent.pointerOut(b.cell(22, 7));
     fireEvent.pointerOver(b.cell(20, 8));
-    expect(b.model.hoverResultCentre()).toEqual(b.model.resultCentre());
+    expect(b.model.centres.hoverResultCentre()).toEqual(b.model.centres.resultCentre());
     expect(b.q("[data-layer=hover]")).not.toBeNull();
     expect(b.q("[data-layer=hover-result]")).toBeNull();
 
     fireEvent.pointerOut(b.cell(20, 8));
-    expect(b.model.hoveredCell()).toBeUndefined();
+    expect(b.model.selection.hoveredCell()).toBeUndefined();
     expect(b.q("[data-layer=hover]")).toBeNull();
   });
 });
@@ -240,21 +240,21 @@ describe("angle", () => {
     fireEvent.click(b.cell(22, 8));
     fireEvent.click(b.button("44% - 30%"));
     expect(b.angleField().value).toBe("270");
-    expect(b.model.angle()).toBe(270);
+    expect(b.model.selection.angle()).toBe(270);
 
     fireEvent.input(b.angleField(), { target: { value: "45" } });
-    expect(b.model.angle()).toBe(45);
-    expect(b.model.selectedBracket()).toBe(3);
+    expect(b.model.selection.angle()).toBe(45);
+    expect(b.model.selection.selectedBracket()).toBe(3);
     expect(b.button("44% - 30%").className).toContain("bg-sky-600");
 
     fireEvent.input(b.angleField(), { target: { value: "" } });
-    expect(b.model.angle()).toBeNull();
+    expect(b.model.selection.angle()).toBeNull();
     expect(b.angleField().value).toBe("");
-    expect(b.model.resultCell()).toEqual({ row: 22, col: 8 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 22, col: 8 });
     expect(b.fillOf(22, 8)).toBe("#38bdf8");
 
     fireEvent.input(b.angleField(), { target: { value: "-12.5" } });
-    expect(b.model.angle()).toBe(-12.5);
+    expect(b.model.selection.angle()).toBe(-12.5);
     expect(b.angleField().value).toBe("-12.5");
 
     fireEvent.input(b.angleField(), { target: { value: "045" } });
@@ -266,7 +266,8 @@ describe("angle", () => {
 
 describe("calibration", () => {
   function calibrate(b: ReturnType<typeof mount>, west: [number, number], east: [number, number]) {
-    fireEvent.click(b.button(b.model.calibration() ? "Recalibrer la taille des cases" : "Calibrer la taille des cases"));
+    const label = b.model.calibration.calibration() ? "Recalibrer la taille des cases" : "Calibrer la taille des cases";
+    fireEvent.click(b.button(label));
     b.clickRect(...west);
     b.clickRect(...east);
   }
@@ -296,8 +297,8 @@ describe("calibration", () => {
     expect(b.root.textContent).toContain("Clique la pointe EST de la même case");
 
     b.clickRect(530, 300);
-    expect(b.model.calibration()).toEqual({ originX: 500, originY: 300, tileWidth: 60, tileHeight: 30 });
-    expect(b.model.calibrating()).toBe(false);
+    expect(b.model.calibration.calibration()).toEqual({ originX: 500, originY: 300, tileWidth: 60, tileHeight: 30 });
+    expect(b.model.calibration.calibrating()).toBe(false);
     const cells = b.root.querySelectorAll("polygon[data-cell]");
     expect(cells).toHaveLength(1849);
     expect(cells[0].getAttribute("data-cell")).toMatch(/^-1,/);
@@ -310,7 +311,7 @@ describe("calibration", () => {
     expect(b.hasButton(" Revenir à la grille standalone ")).toBe(true);
 
     fireEvent.click(b.button(" Revenir à la grille standalone "));
-    expect(b.model.calibration()).toBeUndefined();
+    expect(b.model.calibration.calibration()).toBeUndefined();
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
     expect(b.q("[data-bar=status]")!.className).toContain("border-t border-zinc-800 bg-zinc-950");
   });
@@ -384,16 +385,16 @@ describe("calibration", () => {
     calibrate(b, [470, 300], [530, 300]);
     fireEvent.contextMenu(b.cell(20, 7));
     fireEvent.click(b.cell(28, 17));
-    expect(b.model.chosenCentre()).toEqual({ x: 560, y: 570 });
-    expect(b.model.resultCell()).toEqual({ row: 10, col: 15 });
-    expect(b.model.resultCentre()).toEqual({ x: 1040, y: 270 });
-    expect([b.model.resultOffScreen(), b.model.resultOffBoard()]).toEqual([true, false]);
+    expect(b.model.centres.chosenCentre()).toEqual({ x: 560, y: 570 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 10, col: 15 });
+    expect(b.model.centres.resultCentre()).toEqual({ x: 1040, y: 270 });
+    expect([b.model.centres.resultOffScreen(), b.model.turned.resultOffBoard()]).toEqual([true, false]);
     expect(b.status()!.textContent).toBe("Cliquer en jeu sur : hors de l'écran");
     expect(b.status()!.className).toBe("text-amber-400");
 
     fireEvent.click(b.button(" Prévisualiser "));
-    expect(b.model.resultCell()).toEqual({ row: 30, col: -1 });
-    expect(b.model.resultCentre()).toEqual({ x: -40, y: 330 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 30, col: -1 });
+    expect(b.model.centres.resultCentre()).toEqual({ x: -40, y: 330 });
     expect(b.status()!.textContent).toBe("Le sort atterrira sur : hors de l'écran");
   });
 
@@ -405,7 +406,7 @@ describe("calibration", () => {
     fireEvent.input(b.angleField(), { target: { value: "0" } }); // the result is the chosen cell
     const offScreen = (row: number, col: number) => {
       fireEvent.click(b.cell(row, col));
-      return [b.model.resultCentre(), b.model.resultOffScreen(), b.status()?.textContent];
+      return [b.model.centres.resultCentre(), b.model.centres.resultOffScreen(), b.status()?.textContent];
     };
     expect(offScreen(18, -11)).toEqual([{ x: 0, y: 0 }, false, undefined]);
     expect(offScreen(22, 25)).toEqual([{ x: 960, y: 600 }, false, undefined]);
@@ -416,21 +417,21 @@ describe("calibration", () => {
   it("keeps the old calibration through a cancelled recalibration", () => {
     const b = mount();
     calibrate(b, [470, 300], [530, 300]);
-    const old = b.model.calibration();
+    const old = b.model.calibration.calibration();
     fireEvent.click(b.button("Recalibrer la taille des cases"));
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(0);
     expect(b.hasButton(" Revenir à la grille standalone ")).toBe(false);
     expect(b.q("[data-debug]")!.textContent).toContain("cellules générées : 1849");
     b.clickRect(100, 100);
     fireEvent.click(b.button(" Annuler "));
-    expect(b.model.calibration()).toBe(old);
-    expect([b.model.calibrating(), b.model.westTip()]).toEqual([false, undefined]);
+    expect(b.model.calibration.calibration()).toBe(old);
+    expect([b.model.calibration.calibrating(), b.model.calibration.westTip()]).toEqual([false, undefined]);
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(1849);
 
     fireEvent.click(b.button(" Revenir à la grille standalone "));
     fireEvent.click(b.button("Calibrer la taille des cases"));
     fireEvent.click(b.button(" Annuler "));
-    expect(b.model.overlayLook()).toBe(false);
+    expect(b.model.frame.overlayLook()).toBe(false);
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
   });
 
@@ -439,16 +440,16 @@ describe("calibration", () => {
     fireEvent.click(b.button("Calibrer la taille des cases"));
     b.clickRect(300, 200);
     const click = { clientX: 300, clientY: 200 } as MouseEvent;
-    expect(() => b.model.onCalibrationClick(click)).toThrow(
+    expect(() => b.model.calibration.onCalibrationClick(click)).toThrow(
       "calibrationFromTips: west and east tip must be distinct points",
     );
-    expect([b.model.calibrating(), b.model.westTip(), b.model.calibration()]).toEqual([
+    expect([b.model.calibration.calibrating(), b.model.calibration.westTip(), b.model.calibration.calibration()]).toEqual([
       true,
       { x: 300, y: 200 },
       undefined,
     ]);
     b.clickRect(360, 200);
-    expect(b.model.calibration()).toEqual({ originX: 330, originY: 200, tileWidth: 60, tileHeight: 30 });
+    expect(b.model.calibration.calibration()).toEqual({ originX: 330, originY: 200, tileWidth: 60, tileHeight: 30 });
   });
 
   it("refuses a tile so small that the grid would need too many cells, and starts again from the west tip", () => {
@@ -456,8 +457,8 @@ describe("calibration", () => {
     fireEvent.click(b.button("Calibrer la taille des cases"));
     b.clickRect(500, 300);
     b.clickRect(501, 300);
-    expect(b.model.calibration()).toBeUndefined();
-    expect([b.model.calibrating(), b.model.westTip()]).toEqual([true, undefined]);
+    expect(b.model.calibration.calibration()).toBeUndefined();
+    expect([b.model.calibration.calibrating(), b.model.calibration.westTip()]).toEqual([true, undefined]);
     expect(b.q("[data-refusal]")!.textContent).toBe(
       "Cases trop petites : recommence la calibration avec une case plus grande.",
     );
@@ -466,11 +467,11 @@ describe("calibration", () => {
 
     // The next click is a new west tip, not an east tip against the refused one.
     b.clickRect(200, 100);
-    expect([b.model.calibration(), b.model.westTip()]).toEqual([undefined, { x: 200, y: 100 }]);
+    expect([b.model.calibration.calibration(), b.model.calibration.westTip()]).toEqual([undefined, { x: 200, y: 100 }]);
     expect(b.root.textContent).toContain("Clique la pointe EST de la même case");
     expect(b.q("[data-refusal]")).toBeNull();
     b.clickRect(260, 100);
-    expect(b.model.calibration()).toEqual({ originX: 230, originY: 100, tileWidth: 60, tileHeight: 30 });
+    expect(b.model.calibration.calibration()).toEqual({ originX: 230, originY: 100, tileWidth: 60, tileHeight: 30 });
   });
 
   it("rounds the debug line's sizes half up", () => {
@@ -511,22 +512,23 @@ describe("calibration", () => {
     fireEvent.click(b.button("Placer le lanceur"));
     calibrate(b, [470, 300], [530, 300]);
     fireEvent.click(b.cell(25, 2));
-    expect(b.model.caster()).toEqual({ row: 25, col: 2 });
-    expect(b.model.placingCaster()).toBe(false);
+    expect(b.model.selection.caster()).toEqual({ row: 25, col: 2 });
+    expect(b.model.selection.placingCaster()).toBe(false);
   });
 
   it("ignores cell clicks while calibrating but clears the hovered cell on leaving", () => {
     const b = mount();
     calibrate(b, [470, 300], [530, 300]);
-    b.model.onCellEnter({ row: 20, col: 7 });
+    const s = b.model.selection;
+    s.onCellEnter({ row: 20, col: 7 });
     fireEvent.click(b.button("Recalibrer la taille des cases"));
     expect(b.q("[data-layer=hover]")).not.toBeNull();
-    b.model.onCellLeave();
-    expect(b.model.hoveredCell()).toBeUndefined();
-    b.model.onCellClick({ row: 1, col: 1 });
-    b.model.onCellContextMenu({ row: 1, col: 1 }, new Event("contextmenu"));
-    b.model.onCellEnter({ row: 1, col: 1 });
-    expect([b.model.chosenCell(), b.model.caster(), b.model.hoveredCell()]).toEqual([undefined, undefined, undefined]);
+    s.onCellLeave();
+    expect(s.hoveredCell()).toBeUndefined();
+    s.onCellClick({ row: 1, col: 1 });
+    s.onCellContextMenu({ row: 1, col: 1 }, new Event("contextmenu"));
+    s.onCellEnter({ row: 1, col: 1 });
+    expect([s.chosenCell(), s.caster(), s.hoveredCell()]).toEqual([undefined, undefined, undefined]);
   });
 
   // Past about 5.8e307 degrees the angle overflows in radians and the turned cell is NaN.
@@ -540,7 +542,7 @@ describe("calibration", () => {
     fireEvent.click(b.cell(20, 9));
     fireEvent.input(b.angleField(), { target: { value: "1e308" } });
     fireEvent.pointerOver(b.cell(21, 9));
-    expect(b.model.resultCell()).toBeUndefined();
+    expect(b.model.turned.resultCell()).toBeUndefined();
     expect([b.status()!.textContent, b.status()!.className]).toEqual([text, cls]);
     expect(b.q("[data-layer=result-line], [data-layer=hover-result]")).toBeNull();
     expect(b.root.innerHTML).not.toContain("NaN");
@@ -552,16 +554,16 @@ describe("calibration", () => {
     fireEvent.contextMenu(b.cell(20, 7));
     fireEvent.click(b.cell(0, 14)); // off the board, though its identifier would be row 1, col 0
     fireEvent.click(b.button(" Revenir à la grille standalone "));
-    expect(b.model.resultCell()).toBeUndefined();
-    expect(b.model.resultOffBoard()).toBe(true);
+    expect(b.model.turned.resultCell()).toBeUndefined();
+    expect(b.model.turned.resultOffBoard()).toBe(true);
     expect(b.status()!.textContent).toBe("Cliquer en jeu sur : hors plateau");
 
     calibrate(b, [470, 300], [530, 300]);
     fireEvent.contextMenu(b.cell(-1, -5));
     fireEvent.click(b.cell(3, 3));
     fireEvent.click(b.button(" Revenir à la grille standalone "));
-    expect(b.model.chosenCell()).toEqual({ row: 3, col: 3 });
-    expect(b.model.resultCell()).toBeUndefined();
+    expect(b.model.selection.chosenCell()).toEqual({ row: 3, col: 3 });
+    expect(b.model.turned.resultCell()).toBeUndefined();
     expect(b.root.querySelectorAll("polygon[data-cell]")).toHaveLength(560);
     expect(b.q("[data-layer=aim-line]")).not.toBeNull();
   });
@@ -592,7 +594,7 @@ describe("in the host", () => {
     fake.calls.length = 0;
 
     fireEvent.click(b.button("Calibrer la taille des cases"));
-    expect(b.model.calibrating()).toBe(true); // before any host answer
+    expect(b.model.calibration.calibrating()).toBe(true); // before any host answer
     await settle();
     expect(fake.commands()).toEqual([
       "window.current_monitor",
@@ -648,7 +650,7 @@ describe("in the host", () => {
     const b = mount();
     fireEvent.click(b.button("Calibrer la taille des cases"));
     await settle();
-    expect(b.model.calibrating()).toBe(true);
+    expect(b.model.calibration.calibrating()).toBe(true);
     expect(b.status()!.textContent).toBe(" Clic droit sur une cellule = lanceur · clic gauche = cible. ");
   });
 
@@ -664,7 +666,7 @@ describe("in the host", () => {
     fireEvent.click(b.button("Calibrer la taille des cases"));
     await settle();
     expect(fake.commands()).not.toContain("window.set_size");
-    expect(b.model.calibrating()).toBe(true);
+    expect(b.model.calibration.calibrating()).toBe(true);
     expect(b.q("[data-overlay-unavailable]")!.textContent).toBe(OVERLAY_UNAVAILABLE_TEXT);
     expect(b.status()!.textContent).toBe(" Clic droit sur une cellule = lanceur · clic gauche = cible. ");
   });
@@ -678,8 +680,8 @@ describe("in the host", () => {
     const b = mount();
     await settle();
     answers.shift()!(); // the registration at mount
-    const first = b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+A" });
-    const second = b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+B" });
+    const first = b.model.trigger.applyTrigger({ kind: "keyboard", accelerator: "Alt+A" });
+    const second = b.model.trigger.applyTrigger({ kind: "keyboard", accelerator: "Alt+B" });
     await settle();
     expect(answers).toHaveLength(1);
     answers.shift()!();
@@ -739,7 +741,7 @@ describe("trigger capture", () => {
     expect(keyDown({ key, ...flags }).defaultPrevented).toBe(true);
     await settle();
     expect(b.q("[data-capture-prompt]")).not.toBeNull();
-    expect(b.model.currentTrigger()).toEqual({ kind: "keyboard", accelerator: "CommandOrControl+Shift+H" });
+    expect(b.model.trigger.currentTrigger()).toEqual({ kind: "keyboard", accelerator: "CommandOrControl+Shift+H" });
     expect(localStorage.getItem(TRIGGER_STORAGE_KEY)).toBeNull();
   });
 
@@ -905,14 +907,14 @@ describe("a trigger that fails", () => {
     const host = triggerHost();
     const b = mount();
     await settle();
-    expect(b.model.triggerActive()).toBe(true);
+    expect(b.model.trigger.triggerActive()).toBe(true);
     host.refuse = c.refuse; // taken by another program from now on
     if (c.unsaved) {
       vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
         throw new DOMException("full", "QuotaExceededError");
       });
     }
-    await b.model.applyTrigger(c.next);
+    await b.model.trigger.applyTrigger(c.next);
     await settle();
     expect({ shortcuts: [...host.shortcuts], hookButton: host.hookButton, listeners: host.listeners.size }).toEqual(
       c.host,
@@ -934,7 +936,7 @@ describe("a trigger that fails", () => {
       "Raccourci Ctrl+Alt+K inactif : clique sur le bouton du raccourci pour en choisir un autre.",
     );
 
-    await b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+J" });
+    await b.model.trigger.applyTrigger({ kind: "keyboard", accelerator: "Alt+J" });
     expect([...host.shortcuts]).toEqual(["Alt+J"]);
     expect(b.triggerButton()!.textContent).toBe("Alt+J");
     expect(b.triggerButton()!.hasAttribute("data-inactive")).toBe(false);
@@ -946,8 +948,8 @@ describe("a trigger that fails", () => {
     const host = triggerHost({ hook: [0, 1] });
     const b = mount();
     await settle();
-    expect(b.model.triggerActive()).toBe(false);
-    await b.model.applyTrigger({ kind: "keyboard", accelerator: "Alt+J" });
+    expect(b.model.trigger.triggerActive()).toBe(false);
+    await b.model.trigger.applyTrigger({ kind: "keyboard", accelerator: "Alt+J" });
     expect(host.shortcuts.size + host.listeners.size).toBe(0);
     expect(b.triggerButton()!.hasAttribute("data-inactive")).toBe(true);
     expect(b.q("[data-trigger-notice]")!.textContent).toBe(NONE("Alt+J", BACK_LABEL));
@@ -982,23 +984,23 @@ describe("the board from the keyboard", () => {
   it("places the caster, chooses a cell and previews the result from the focus cell", () => {
     const b = mount();
     fireEvent.focus(board(b));
-    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.model.focus.focusCell()).toEqual({ row: 20, col: 7 });
     expect(focusName(b)).toBe("Case 7, 20");
     expect(board(b).getAttribute("aria-activedescendant")).toBe("board-focus-cell");
 
     expect(press(b, "Enter", { shiftKey: true }).defaultPrevented).toBe(true);
-    expect(b.model.caster()).toEqual({ row: 20, col: 7 });
+    expect(b.model.selection.caster()).toEqual({ row: 20, col: 7 });
     expect(focusName(b)).toBe("Case 7, 20 : lanceur");
 
     press(b, "ArrowRight");
-    expect(b.model.focusCell()).toEqual({ row: 20, col: 8 });
-    expect(b.model.hoveredCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.focus.focusCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.selection.hoveredCell()).toEqual({ row: 20, col: 8 });
     expect(b.q("[data-layer=hover-result]")).not.toBeNull(); // the preview follows the focus cell
-    expect(b.model.chosenCell()).toBeUndefined();
+    expect(b.model.selection.chosenCell()).toBeUndefined();
 
     expect(press(b, " ").defaultPrevented).toBe(true);
-    expect(b.model.chosenCell()).toEqual({ row: 20, col: 8 });
-    expect(b.model.resultCell()).toEqual({ row: 19, col: 7 });
+    expect(b.model.selection.chosenCell()).toEqual({ row: 20, col: 8 });
+    expect(b.model.turned.resultCell()).toEqual({ row: 19, col: 7 });
     expect(focusName(b)).toBe("Case 8, 20 : cible visée");
     expect(b.q("#board-summary")!.textContent).toBe(
       "Lanceur : case 7, 20. Cible visée : case 8, 20. Résultat : case 7, 19.",
@@ -1008,14 +1010,14 @@ describe("the board from the keyboard", () => {
     press(b, "ArrowLeft");
     expect(focusName(b)).toBe("Case 7, 19 : résultat");
     press(b, "ContextMenu");
-    expect(b.model.caster()).toEqual({ row: 19, col: 7 });
+    expect(b.model.selection.caster()).toEqual({ row: 19, col: 7 });
     press(b, "ArrowDown");
     press(b, "Enter");
-    expect(b.model.chosenCell()).toEqual({ row: 20, col: 7 });
+    expect(b.model.selection.chosenCell()).toEqual({ row: 20, col: 7 });
 
     fireEvent.blur(board(b));
     expect(b.q("[data-layer=focus]")).toBeNull();
-    expect(b.model.hoveredCell()).toBeUndefined();
+    expect(b.model.selection.hoveredCell()).toBeUndefined();
     expect(board(b).hasAttribute("aria-activedescendant")).toBe(false);
   });
 
@@ -1034,7 +1036,7 @@ describe("the board from the keyboard", () => {
     fireEvent.click(b.cell(start.row, start.col));
     fireEvent.focus(board(b)); // the focus starts on the chosen cell
     press(b, key);
-    expect(b.model.focusCell()).toEqual(end);
+    expect(b.model.focus.focusCell()).toEqual(end);
   });
 
   it("keeps the focus on the screen over a calibrated grid", () => {
@@ -1043,14 +1045,14 @@ describe("the board from the keyboard", () => {
     b.clickRect(470, 300);
     b.clickRect(530, 300);
     fireEvent.focus(board(b));
-    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 }); // at the calibrated cell
+    expect(b.model.focus.focusCell()).toEqual({ row: 20, col: 7 }); // at the calibrated cell
     expect(b.q("[data-layer=focus] polygon")!.getAttribute("points")).toBe("500,285 530,300 500,315 470,300");
     for (let i = 0; i < 30; i++) press(b, "ArrowUp"); // up and right, 30 px right each
-    expect(b.model.focusCell()).toEqual({ row: 4, col: 7 }); // centre at x 980, the last on the screen
+    expect(b.model.focus.focusCell()).toEqual({ row: 4, col: 7 }); // centre at x 980, the last on the screen
     for (let i = 0; i < 40; i++) press(b, "ArrowLeft"); // up and left
-    expect(b.model.focusCell()).toEqual({ row: 4, col: 3 }); // centre at y 0, on the edge
+    expect(b.model.focus.focusCell()).toEqual({ row: 4, col: 3 }); // centre at y 0, on the edge
     press(b, "Enter");
-    expect(b.model.chosenCell()).toEqual({ row: 4, col: 3 });
+    expect(b.model.selection.chosenCell()).toEqual({ row: 4, col: 3 });
   });
 
   it("leaves keys to a trigger capture and chords with Ctrl, Alt or Meta alone", () => {
@@ -1059,8 +1061,8 @@ describe("the board from the keyboard", () => {
     fireEvent.click(b.triggerButton()!);
     press(b, "Enter");
     press(b, "ArrowRight");
-    expect(b.model.chosenCell()).toBeUndefined();
-    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.model.selection.chosenCell()).toBeUndefined();
+    expect(b.model.focus.focusCell()).toEqual({ row: 20, col: 7 });
     expect(b.q("[data-capture-prompt]")).not.toBeNull(); // a key without modifier: capture goes on
     press(b, "Escape");
     expect(b.q("[data-capture-prompt]")).toBeNull();
@@ -1069,8 +1071,8 @@ describe("the board from the keyboard", () => {
       expect(press(b, "ArrowRight", flags).defaultPrevented).toBe(false);
       expect(press(b, "Enter", flags).defaultPrevented).toBe(false);
     }
-    expect(b.model.focusCell()).toEqual({ row: 20, col: 7 });
-    expect(b.model.chosenCell()).toBeUndefined();
+    expect(b.model.focus.focusCell()).toEqual({ row: 20, col: 7 });
+    expect(b.model.selection.chosenCell()).toBeUndefined();
   });
 
   it("draws no focus cell for a click, until a key is pressed, and goes on from the cell clicked", () => {
@@ -1083,10 +1085,10 @@ describe("the board from the keyboard", () => {
     fireEvent.click(b.cell(5, 5));
     expect(b.q("[data-layer=focus]")).toBeNull();
     press(b, "ArrowDown"); // shows the focus where it starts, without moving it
-    expect(b.model.focusCell()).toEqual({ row: 5, col: 5 });
+    expect(b.model.focus.focusCell()).toEqual({ row: 5, col: 5 });
     expect(b.q("[data-layer=focus]")).not.toBeNull();
     press(b, "ArrowDown");
-    expect(b.model.focusCell()).toEqual({ row: 6, col: 5 });
+    expect(b.model.focus.focusCell()).toEqual({ row: 6, col: 5 });
 
     fireEvent.pointerDown(b.q("[data-bar=control]")!);
     fireEvent.blur(board(b));

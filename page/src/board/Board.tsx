@@ -17,28 +17,29 @@ export function Board() {
 
 /** The view over the model its context gives. */
 export function BoardView() {
-  const m = useBoard();
+  const { container, trigger, focus, frame } = useBoard();
 
   onMount(() => {
-    const boardContainer = m.boardContainer();
+    const boardContainer = container.boardContainer();
     if (!boardContainer) return;
-    m.measureContainer();
-    const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(() => m.measureContainer()) : undefined;
+    container.measureContainer();
+    const observer =
+      typeof ResizeObserver !== "undefined" ? new ResizeObserver(() => container.measureContainer()) : undefined;
     observer?.observe(boardContainer);
-    void m.activateTrigger();
-    const onResize = () => m.measureContainer();
-    window.addEventListener("keydown", m.onPageInput, true);
-    window.addEventListener("pointerdown", m.onPageInput, true);
-    window.addEventListener("keydown", m.onCaptureKeyDown);
-    window.addEventListener("mousedown", m.onCaptureMouseDown);
+    void trigger.activateTrigger();
+    const onResize = () => container.measureContainer();
+    window.addEventListener("keydown", focus.onPageInput, true);
+    window.addEventListener("pointerdown", focus.onPageInput, true);
+    window.addEventListener("keydown", trigger.onCaptureKeyDown);
+    window.addEventListener("mousedown", trigger.onCaptureMouseDown);
     window.addEventListener("resize", onResize);
     onCleanup(() => {
       observer?.disconnect();
-      void m.deactivateTrigger().catch(() => {});
-      window.removeEventListener("keydown", m.onPageInput, true);
-      window.removeEventListener("pointerdown", m.onPageInput, true);
-      window.removeEventListener("keydown", m.onCaptureKeyDown);
-      window.removeEventListener("mousedown", m.onCaptureMouseDown);
+      void trigger.deactivateTrigger().catch(() => {});
+      window.removeEventListener("keydown", focus.onPageInput, true);
+      window.removeEventListener("pointerdown", focus.onPageInput, true);
+      window.removeEventListener("keydown", trigger.onCaptureKeyDown);
+      window.removeEventListener("mousedown", trigger.onCaptureMouseDown);
       window.removeEventListener("resize", onResize);
     });
   });
@@ -47,14 +48,14 @@ export function BoardView() {
     <div
       data-board-root=""
       class="relative h-full w-full overflow-hidden text-zinc-100"
-      classList={{ "bg-zinc-900": !m.overlayLook() }}
+      classList={{ "bg-zinc-900": !frame.overlayLook() }}
     >
       <ControlBar />
       <main
-        ref={m.setBoardContainer}
+        ref={container.setBoardContainer}
         data-board-container=""
         class="absolute inset-0 overflow-hidden"
-        classList={{ "rounded border border-zinc-800 bg-zinc-950": !m.overlayLook() }}
+        classList={{ "rounded border border-zinc-800 bg-zinc-950": !frame.overlayLook() }}
       >
         <BoardScene />
       </main>

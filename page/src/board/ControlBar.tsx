@@ -12,12 +12,12 @@ function angleOfField(text: string): number | null {
 }
 
 function AngleField() {
-  const m = useBoard();
+  const { selection } = useBoard();
   let field!: HTMLInputElement;
   // Rewrite the field only when the angle changed elsewhere (a bracket button), so
   // that typing is never interrupted and an empty field stays empty.
   createEffect(() => {
-    const a = m.angle();
+    const a = selection.angle();
     if (angleOfField(field.value) !== a) field.value = a === null ? "" : String(a);
   });
   return (
@@ -28,10 +28,10 @@ function AngleField() {
       class="w-16 rounded border border-zinc-700 bg-zinc-800 px-1 py-0.5"
       onInput={(e) => {
         if (e.isComposing) return;
-        m.editAngle(angleOfField(e.currentTarget.value));
+        selection.editAngle(angleOfField(e.currentTarget.value));
       }}
       onChange={(e) => {
-        const a = m.angle();
+        const a = selection.angle();
         e.currentTarget.value = a === null ? "" : String(a);
       }}
     />
@@ -48,36 +48,36 @@ function LegendItem(props: { color: string; text: string }) {
 }
 
 export function ControlBar() {
-  const m = useBoard();
+  const { frame, selection, calibration, trigger } = useBoard();
   const idleButton = "bg-zinc-800 hover:bg-zinc-700";
   return (
     <header
       data-bar="control"
       aria-label="Commandes"
       class="absolute top-0 left-0 right-0 z-10 flex flex-col gap-1 p-2 text-xs"
-      classList={{ "bg-black/60": m.overlayLook() }}
+      classList={{ "bg-black/60": frame.overlayLook() }}
     >
       <div class="flex flex-wrap items-center gap-2">
         <button
           type="button"
           class="rounded bg-violet-600 px-2 py-1 font-medium hover:bg-violet-500"
-          classList={{ "ring-2 ring-violet-300": m.placingCaster() }}
-          onClick={() => m.startPlacingCaster()}
+          classList={{ "ring-2 ring-violet-300": selection.placingCaster() }}
+          onClick={() => selection.startPlacingCaster()}
         >
-          {m.caster() ? "Redéfinir le lanceur" : "Placer le lanceur"}
+          {selection.caster() ? "Redéfinir le lanceur" : "Placer le lanceur"}
         </button>
         <div class="flex overflow-hidden rounded border border-zinc-700">
           <button
             type="button"
-            class={`px-2 py-1 ${m.mode() === "aim" ? "bg-sky-600" : idleButton}`}
-            onClick={() => m.setMode("aim")}
+            class={`px-2 py-1 ${selection.mode() === "aim" ? "bg-sky-600" : idleButton}`}
+            onClick={() => selection.setMode("aim")}
           >
             {" Viser "}
           </button>
           <button
             type="button"
-            class={`px-2 py-1 ${m.mode() === "preview" ? "bg-sky-600" : idleButton}`}
-            onClick={() => m.setMode("preview")}
+            class={`px-2 py-1 ${selection.mode() === "preview" ? "bg-sky-600" : idleButton}`}
+            onClick={() => selection.setMode("preview")}
           >
             {" Prévisualiser "}
           </button>
@@ -86,15 +86,15 @@ export function ControlBar() {
           {" Angle (°) "}
           <AngleField />
         </label>
-        <span class={m.overlayLook() ? "text-white" : "text-zinc-400"}>PV :</span>
+        <span class={frame.overlayLook() ? "text-white" : "text-zinc-400"}>PV :</span>
         <For each={HEALTH_BRACKETS}>
           {(bracket, i) => (
             <button
               type="button"
               class={`rounded px-2 py-1 whitespace-nowrap ${
-                m.selectedBracket() === i() ? "bg-sky-600 font-medium" : idleButton
+                selection.selectedBracket() === i() ? "bg-sky-600 font-medium" : idleButton
               }`}
-              onClick={() => m.selectBracket(i())}
+              onClick={() => selection.selectBracket(i())}
             >
               {bracket.label}
             </button>
@@ -103,51 +103,51 @@ export function ControlBar() {
       </div>
       <div class="flex flex-wrap items-center gap-2">
         <Show
-          when={m.calibrating()}
+          when={calibration.calibrating()}
           fallback={
             <button
               type="button"
               class="rounded bg-emerald-700 px-2 py-1 hover:bg-emerald-600"
-              onClick={() => m.startCalibration()}
+              onClick={() => calibration.startCalibration()}
             >
-              {m.calibration() ? "Recalibrer la taille des cases" : "Calibrer la taille des cases"}
+              {calibration.calibration() ? "Recalibrer la taille des cases" : "Calibrer la taille des cases"}
             </button>
           }
         >
           <span class="text-emerald-300">
-            {m.westTip() ? "Clique la pointe EST de la même case" : "Clique la pointe OUEST d'une case"}
+            {calibration.westTip() ? "Clique la pointe EST de la même case" : "Clique la pointe OUEST d'une case"}
           </span>
           <button
             type="button"
             class="rounded bg-zinc-700 px-2 py-1 hover:bg-zinc-600"
-            onClick={() => m.cancelCalibration()}
+            onClick={() => calibration.cancelCalibration()}
           >
             {" Annuler "}
           </button>
         </Show>
-        <Show when={m.calibration() && !m.calibrating()}>
+        <Show when={calibration.calibration() && !calibration.calibrating()}>
           <button
             type="button"
             class="rounded bg-zinc-700 px-2 py-1 hover:bg-zinc-600"
-            onClick={() => m.clearCalibration()}
+            onClick={() => calibration.clearCalibration()}
           >
             {" Revenir à la grille standalone "}
           </button>
         </Show>
-        <span class={m.overlayLook() ? "text-white/70" : "text-zinc-400"}>Raccourci :</span>
+        <span class={frame.overlayLook() ? "text-white/70" : "text-zinc-400"}>Raccourci :</span>
         <Show
-          when={m.capturingTrigger()}
+          when={trigger.capturingTrigger()}
           fallback={
             <button
               type="button"
               data-trigger-button=""
-              data-inactive={m.triggerActive() ? undefined : ""}
+              data-inactive={trigger.triggerActive() ? undefined : ""}
               class="rounded bg-zinc-700 px-2 py-0.5 font-mono hover:bg-zinc-600"
-              classList={{ "line-through": !m.triggerActive() }}
-              title={m.triggerActive() ? undefined : "Raccourci inactif"}
-              onClick={() => m.startTriggerCapture()}
+              classList={{ "line-through": !trigger.triggerActive() }}
+              title={trigger.triggerActive() ? undefined : "Raccourci inactif"}
+              onClick={() => trigger.startTriggerCapture()}
             >
-              {m.currentTriggerLabel()}
+              {trigger.currentTriggerLabel()}
             </button>
           }
         >
@@ -156,7 +156,7 @@ export function ControlBar() {
           </span>
         </Show>
         <LegendItem color={CASTER_COLOR} text={" Lanceur "} />
-        <LegendItem color={CHOSEN_COLOR} text={` ${m.mode() === "aim" ? "Cible visée" : "Cellule cliquée"}`} />
+        <LegendItem color={CHOSEN_COLOR} text={` ${selection.mode() === "aim" ? "Cible visée" : "Cellule cliquée"}`} />
         <LegendItem color={RESULT_COLOR} text={" Résultat "} />
       </div>
     </header>

@@ -1,8 +1,12 @@
 // The bottom bar: one status message, the debug line while calibrated, and the footer.
-import { Show } from "solid-js";
+import { Show, type Accessor } from "solid-js";
+import type { RowCol } from "../geometry/grid";
+import type { Calibration } from "../geometry/projection";
+import type { BoardMode } from "../geometry/rotation";
 import { openExternal } from "../host/opener";
-import { type BoardModel, useBoard } from "./boardModel";
-import { AUTHOR_CREDIT, DONATION_URL } from "./settings";
+import { useBoard } from "./boardModel";
+import type { Size } from "./container";
+import { AUTHOR_CREDIT, DONATION_URL } from "./footer";
 
 interface StatusMessage {
   text: string;
@@ -13,53 +17,84 @@ export const COVERING_REFUSED_TEXT = "Cases trop petites : recommence la calibra
 export const OVERLAY_UNAVAILABLE_TEXT =
   "Superposition impossible : la fenêtre ne peut pas être transparente sur ce système, elle reste une fenêtre normale.";
 
-export function statusMessage(m: BoardModel): StatusMessage | undefined {
-  const prefix = m.mode() === "aim" ? "Cliquer en jeu sur" : "Le sort atterrira sur";
-  if (m.placingCaster()) return { text: "Clique sur une cellule pour placer le lanceur.", class: "text-violet-300" };
-  if (!m.caster()) return { text: " Clic droit sur une cellule = lanceur · clic gauche = cible. ", class: "text-violet-300" };
-  if (m.resultOffBoard()) return { text: `${prefix} : hors plateau`, class: "text-red-400" };
-  if (m.resultOffScreen()) return { text: `${prefix} : hors de l'écran`, class: "text-amber-400" };
+/** What the status message is made of. */
+export interface StatusInput {
+  mode: Accessor<BoardMode>;
+  placingCaster: Accessor<boolean>;
+  caster: Accessor<RowCol | undefined>;
+  resultOffBoard: Accessor<boolean>;
+  resultOffScreen: Accessor<boolean>;
+}
+
+/** The first message that applies, in this order, or none. */
+export function statusMessage(s: StatusInput): StatusMessage | undefined {
+  const prefix = s.mode() === "aim" ? "Cliquer en jeu sur" : "Le sort atterrira sur";
+  if (s.placingCaster()) return { text: "Clique sur une cellule pour placer le lanceur.", class: "text-violet-300" };
+  if (!s.caster()) return { text: " Clic droit sur une cellule = lanceur · clic gauche = cible. ", class: "text-violet-300" };
+  if (s.resultOffBoard()) return { text: `${prefix} : hors plateau`, class: "text-red-400" };
+  if (s.resultOffScreen()) return { text: `${prefix} : hors de l'écran`, class: "text-amber-400" };
   return undefined;
 }
 
-export function debugLine(m: BoardModel): string | undefined {
-  const k = m.calibration();
+/** What the debug line is made of. */
+export interface DebugInput {
+  calibration: Accessor<Calibration | undefined>;
+  containerSize: Accessor<Size>;
+  visibleCells: Accessor<readonly RowCol[]>;
+}
+
+/** The calibrated grid's size, tile and cell count; none without a calibration. */
+export function debugLine(d: DebugInput): string | undefined {
+  const k = d.calibration();
   if (!k) return undefined;
-  const { width, height } = m.containerSize();
+  const { width, height } = d.containerSize();
   return (
     ` Debug — zone de grille détectée : ${Math.round(width)}×${Math.round(height)}` +
     ` · case calibrée : ${Math.round(k.tileWidth)}×${Math.round(k.tileHeight)}` +
-    ` · cellules générées : ${m.visibleCells().length}`
+    ` · cellules générées : ${d.visibleCells().length}`
   );
 }
 
 export function StatusBar() {
-  const m = useBoard();
-  const message = () => statusMessage(m);
+  const { selection, turned, centres, calibration, container, frame, trigger } = useBoard();
+  const statusInput: StatusInput = {
+    mode: selection.mode,
+    placingCaster: selection.placingCaster,
+    caster: selection.caster,
+    resultOffBoard: turned.resultOffBoard,
+    resultOffScreen: centres.resultOffScreen,
+  };
+  const debugInput: DebugInput = {
+    calibration: calibration.calibration,
+    containerSize: container.containerSize,
+    visibleCells: frame.visibleCells,
+  };
+  const message = () => statusMessage(statusInput);
+  const debug = () => debugLine(debugInput);
   return (
     <footer
       data-bar="status"
       aria-label="État"
       class="absolute bottom-0 left-0 right-0 z-10 rounded p-2 text-xs"
       classList={{
-        "bg-black/60 text-white": m.overlayLook(),
-        "border-t border-zinc-800 bg-zinc-950": !m.overlayLook(),
+        "bg-black/60 text-white": frame.overlayLook(),
+        "border-t border-zinc-800 bg-zinc-950": !frame.overlayLook(),
       }}
     >
       <div role="status">
-        <Show when={m.calibrationRefused() || m.coveringTooLarge()}>
+        <Show when={calibration.calibrationRefused() || frame.coveringTooLarge()}>
           <div data-refusal="" class="text-red-400">
             {COVERING_REFUSED_TEXT}
           </div>
         </Show>
-        <Show when={m.overlayUnavailable()}>
+        <Show when={calibration.overlayUnavailable()}>
           <div data-overlay-unavailable="" class="text-amber-400">
             {OVERLAY_UNAVAILABLE_TEXT}
           </div>
         </Show>
-        <Show when={m.triggerNotice()}>
+        <Show when={trigger.triggerNotice()}>
           {(notice) => (
-            <div data-trigger-notice="" classList={{ "text-amber-400": m.triggerActive(), "text-red-400": !m.triggerActive() }}>
+            <div data-trigger-notice="" classList={{ "text-amber-400": trigger.triggerActive(), "text-red-400": !trigger.triggerActive() }}>
               {notice()}
             </div>
           )}
@@ -72,7 +107,7 @@ export function StatusBar() {
           )}
         </Show>
       </div>
-      <Show when={debugLine(m)}>
+      <Show when={debug()}>
         {(line) => (
           <div data-debug="" class="mt-1 text-zinc-400">
             {line()}

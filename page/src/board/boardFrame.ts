@@ -69,3 +69,5 @@ export function createBoardFrame(
 
   return { overlayLook, tileSize, coveringTooLarge, visibleCells, drawnCells, viewBox, cellCentre };
 }
+
+export type BoardFrame = ReturnType<typeof createBoardFrame>;

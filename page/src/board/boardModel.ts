@@ -1,32 +1,42 @@
-// The Board view's model, made of its pieces, and the context that shares it with the
-// views: the container and its size, the calibration, the frame the cells are drawn
-// in, the user's selection and its result, the toggle trigger and the keyboard's focus cell.
+// The Board view's model, in parts, and the context that shares it with the views: the
+// container and its size, the calibration, the frame the cells are drawn in, the user's
+// selection, the cells it turns into and where the marked cells sit, the toggle trigger
+// and the keyboard's focus cell. Each view reads the parts it needs.
 import { createContext, useContext } from "solid-js";
-import { createTriggerCapture } from "../trigger/triggerCapture";
 import { createBoardFrame } from "./boardFrame";
 import { createCalibration } from "./calibration";
 import { createCellFocus } from "./cellFocus";
 import { createContainer } from "./container";
-import { createResult } from "./result";
+import { createMarkCentres } from "./markCentres";
 import { createSelection } from "./selection";
+import { createTriggerCapture } from "./triggerCapture";
+import { createTurnedCells } from "./turnedCells";
 
 export function createBoardModel() {
   const container = createContainer();
-  const calibration = createCalibration(container.boardContainer, container.containerSize);
-  const frame = createBoardFrame(calibration.calibration, calibration.calibrating, container.containerSize);
+  const { containerSize } = container;
+  const calibration = createCalibration(container.boardContainer, containerSize);
+  const frame = createBoardFrame(calibration.calibration, calibration.calibrating, containerSize);
   const selection = createSelection(calibration.calibrating);
-  const result = createResult(selection, calibration.calibration, frame.cellCentre, container.containerSize);
+  const turned = createTurnedCells(selection, calibration.calibration);
+  const centres = createMarkCentres(selection, turned, calibration.calibration, frame.cellCentre, containerSize);
   const trigger = createTriggerCapture();
   const focus = createCellFocus(
     selection,
-    { ...frame, ...container, ...calibration },
+    {
+      calibration: calibration.calibration,
+      calibrating: calibration.calibrating,
+      containerSize,
+      drawnCells: frame.drawnCells,
+      cellCentre: frame.cellCentre,
+    },
     trigger.capturingTrigger,
     {
       chosen: () => (selection.mode() === "aim" ? "cible visée" : "cellule cliquée"),
-      result: result.resultCell,
+      result: turned.resultCell,
     },
   );
-  return { ...container, ...calibration, ...frame, ...selection, ...result, ...trigger, ...focus };
+  return { container, calibration, frame, selection, turned, centres, trigger, focus };
 }
 
 export type BoardModel = ReturnType<typeof createBoardModel>;

@@ -98,3 +98,5 @@ export function createCalibration(boardContainer: Accessor<HTMLElement | undefin
     clearCalibration,
   };
 }
+
+export type CalibrationControl = ReturnType<typeof createCalibration>;

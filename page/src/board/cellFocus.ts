@@ -176,3 +176,5 @@ export function createCellFocus(
     onBoardKeyDown,
   };
 }
+
+export type CellFocus = ReturnType<typeof createCellFocus>;

@@ -6,8 +6,8 @@
 // of a change's time. With the outlines in a bitmap, that repaint is one image copy;
 // the empty cells stay in the scene with nothing visible to paint, to take the pointer.
 // A calibration, a new screen size or pixel ratio paints the bitmap again.
-import type { ScreenPoint } from "../geometry/projection";
-import type { Size } from "./container";
+import type { ScreenPoint } from "../../geometry/projection";
+import type { Size } from "../container";
 
 export interface Outlines {
   /** The scene's size in page pixels: the scene's units map one to one onto them. */

@@ -1,8 +1,14 @@
 // The Board's toggle-trigger state: the trigger in effect and the capture of a new one.
 import { batch, createMemo, createSignal } from "solid-js";
 import { createSerialQueue } from "../host/serialQueue";
-import { registerTrigger, switchTrigger, unregisterTrigger, type SwitchOutcome } from "./registration";
-import { acceleratorFromKeyEvent, domButtonToSideButton, loadTrigger, triggerLabel, type ToggleTrigger } from "./toggleTrigger";
+import { registerTrigger, switchTrigger, unregisterTrigger, type SwitchOutcome } from "../trigger/registration";
+import {
+  acceleratorFromKeyEvent,
+  domButtonToSideButton,
+  loadTrigger,
+  triggerLabel,
+  type ToggleTrigger,
+} from "../trigger/toggleTrigger";
 
 /** The status line after a switch that did not go as asked, or none when it did. */
 export function switchNotice(
@@ -109,3 +115,5 @@ export function createTriggerCapture() {
     onCaptureMouseDown,
   };
 }
+
+export type TriggerCapture = ReturnType<typeof createTriggerCapture>;

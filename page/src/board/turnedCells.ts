@@ -1,18 +1,12 @@
-// What the selection gives: the turned cells of the chosen and the hovered cell, where
-// the marked cells sit, and whether the result can be clicked at all.
+// The cells the selection turns into: the result of the chosen cell, the preview of the
+// hovered one, and whether the result falls off the board.
 import { createMemo, type Accessor } from "solid-js";
 import { cellToRowCol, isOnBoard, rowColToCell, type RowCol } from "../geometry/grid";
-import type { Calibration, ScreenPoint } from "../geometry/projection";
+import type { Calibration } from "../geometry/projection";
 import { aimCell, aimRowCol, previewCell, previewRowCol } from "../geometry/rotation";
-import type { Size } from "./container";
 import { equalCell, type Selection } from "./selection";
 
-export function createResult(
-  selection: Selection,
-  calibration: Accessor<Calibration | undefined>,
-  cellCentre: (cell: RowCol | undefined) => ScreenPoint | undefined,
-  containerSize: Accessor<Size>,
-) {
+export function createTurnedCells(selection: Selection, calibration: Accessor<Calibration | undefined>) {
   const { caster, chosenCell, hoveredCell, mode, angle } = selection;
 
   /**
@@ -42,28 +36,8 @@ export function createResult(
   const resultOffBoard = createMemo(
     () => !calibration() && chosenCell() !== undefined && caster() !== undefined && resultCell() === undefined,
   );
-  const casterCentre = createMemo(() => cellCentre(caster()));
-  const chosenCentre = createMemo(() => cellCentre(chosenCell()));
-  const resultCentre = createMemo(() => cellCentre(resultCell()));
-  const hoveredCentre = createMemo(() => cellCentre(hoveredCell()));
-  const hoverResultCentre = createMemo(() => cellCentre(hoverResultCell()));
-  /** A centre exactly on the container's edge is on the screen. */
-  const resultOffScreen = createMemo(() => {
-    if (!calibration() || !caster() || !chosenCell()) return false;
-    const p = resultCentre();
-    if (!p) return true; // no cell to show on the screen
-    const { width, height } = containerSize();
-    return p.x < 0 || p.x > width || p.y < 0 || p.y > height;
-  });
 
-  return {
-    resultCell,
-    resultOffBoard,
-    resultOffScreen,
-    casterCentre,
-    chosenCentre,
-    resultCentre,
-    hoveredCentre,
-    hoverResultCentre,
-  };
+  return { resultCell, hoverResultCell, resultOffBoard };
 }
+
+export type TurnedCells = ReturnType<typeof createTurnedCells>;
