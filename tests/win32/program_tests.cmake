@@ -44,7 +44,9 @@ velmoor_windows_test_program(page_driver SOURCES ${_tests}/page_driver.cpp LIBS 
 
 # The WebView2 glue against a test double of the runtime. The doubles' bases come from
 # the SDK's own WebView2.h, generated at build time.
-set(_fakes ${PROJECT_BINARY_DIR}/generated/webview2_fakes.hpp)
+set(_generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${_generated})
+set(_fakes ${_generated}/webview2_fakes.hpp)
 set(_faked ICoreWebView2Environment ICoreWebView2Controller2 ICoreWebView2 ICoreWebView2Settings
     ICoreWebView2WebResourceRequest ICoreWebView2WebResourceResponse ICoreWebView2WebResourceRequestedEventArgs
     ICoreWebView2WebMessageReceivedEventArgs ICoreWebView2NavigationStartingEventArgs
@@ -56,7 +58,7 @@ add_custom_command(
   DEPENDS ${_tests}/fake_bases.py
   COMMENT "Generating the WebView2 test doubles' bases")
 velmoor_windows_test_program(web_view_test SOURCES ${_tests}/web_view_test.cpp ${_fakes} LIBS velmoor_app)
-target_include_directories(web_view_test PRIVATE ${PROJECT_BINARY_DIR}/generated)
+target_include_directories(web_view_test PRIVATE ${_generated})
 
 # A WebView2Loader.dll that finds a runtime but cannot make an environment: the
 # program's failures after its window appeared (test_startup.py).
