@@ -1,10 +1,11 @@
-// The mouse hook procedure's cost per event: a non-matching event (a move, and a
-// press of the other side button) and a matching press, which emits to the
-// application. Also prints how many allocations the non-matching path made.
+// The side-button path's cost per event, as the X11 watcher runs it: a non-matching
+// press (of no side button, and of the other side button) and a matching press, which
+// emits to the application. Also prints how many allocations the non-matching path made.
 #include "allocation_counter.hpp"
 #include "app_handle_cell.hpp"
 #include "hook/hook_button.hpp"
-#include "hook/mouse_hook_proc.hpp"
+#include "hook/side_button.hpp"
+#include "hook/x11_side_buttons.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -29,66 +30,60 @@ class CountingCore : public shell::detail::AppCore {
   std::atomic<std::size_t> count_{0};
 };
 
-MSLLHOOKSTRUCT record_for(std::uint16_t side_button) {
-  MSLLHOOKSTRUCT record{};
-  record.pt = {640, 400};
-  record.mouseData = static_cast<DWORD>(side_button) << 16;
-  record.time = 1000;
-  return record;
+// What the X11 watcher does with each raw button press: decode it, and hand a side
+// button's press to the rule.
+void deliver(unsigned x_button) {
+  if (const auto event = velmoor::x_side_button_event(x_button, true)) velmoor::on_side_button(*event);
 }
 
-LRESULT call_hook(WPARAM message, const MSLLHOOKSTRUCT& record) {
-  return velmoor::mouse_hook_proc(0, message, reinterpret_cast<LPARAM>(&record));
-}
+// The floor: what handing a press on costs without looking at it.
+[[gnu::noinline]] void ignore(unsigned x_button) { benchmark::DoNotOptimize(x_button); }
 
-// The floor: what passing an event on costs without looking at it.
-void BM_pass_on_only(benchmark::State& state) {
-  auto record = record_for(0);
+void BM_floor_only(benchmark::State& state) {
+  unsigned button = 1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(record);
-    benchmark::DoNotOptimize(CallNextHookEx(nullptr, 0, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&record)));
+    benchmark::DoNotOptimize(button);
+    ignore(button);
   }
 }
 
-void BM_non_matching_move(benchmark::State& state) {
-  auto record = record_for(0);
+void BM_non_side_press(benchmark::State& state) {
+  unsigned button = 1;  // the left button
   for (auto _ : state) {
-    benchmark::DoNotOptimize(record);
-    benchmark::DoNotOptimize(call_hook(WM_MOUSEMOVE, record));
+    benchmark::DoNotOptimize(button);
+    deliver(button);
   }
 }
 
 void BM_non_matching_press(benchmark::State& state) {
-  auto record = record_for(XBUTTON2);  // the watched button is XBUTTON1
+  unsigned button = velmoor::X_FORWARD_BUTTON;  // the watched button is the back button
   for (auto _ : state) {
-    benchmark::DoNotOptimize(record);
-    benchmark::DoNotOptimize(call_hook(WM_XBUTTONDOWN, record));
+    benchmark::DoNotOptimize(button);
+    deliver(button);
   }
 }
 
 void BM_matching_press(benchmark::State& state) {
-  auto record = record_for(XBUTTON1);
+  unsigned button = velmoor::X_BACK_BUTTON;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(record);
-    benchmark::DoNotOptimize(call_hook(WM_XBUTTONDOWN, record));
+    benchmark::DoNotOptimize(button);
+    deliver(button);
   }
 }
 
-BENCHMARK(BM_pass_on_only);
-BENCHMARK(BM_non_matching_move);
+BENCHMARK(BM_floor_only);
+BENCHMARK(BM_non_side_press);
 BENCHMARK(BM_non_matching_press);
 BENCHMARK(BM_matching_press);
 
-// Allocations over `events` calls of each non-matching kind, counted outside any timing.
+// Allocations over `events` of each non-matching kind, counted outside any timing: a
+// press of no side button, a press of the other one, and a release of the watched one.
 std::size_t non_matching_allocations(int events) {
-  const auto move = record_for(0);
-  const auto other_press = record_for(XBUTTON2);
-  const auto other_release = record_for(XBUTTON1);
   const std::size_t before = bench::allocations();
   for (int i = 0; i < events; ++i) {
-    benchmark::DoNotOptimize(call_hook(WM_MOUSEMOVE, move));
-    benchmark::DoNotOptimize(call_hook(WM_XBUTTONDOWN, other_press));
-    benchmark::DoNotOptimize(call_hook(WM_XBUTTONUP, other_release));
+    deliver(1);
+    deliver(velmoor::X_FORWARD_BUTTON);
+    velmoor::on_side_button({velmoor::SideButton::back, false});
   }
   return bench::allocations() - before;
 }
@@ -101,7 +96,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_hook: the application handle was already filled\n");
     return 1;
   }
-  velmoor::HOOK_BUTTON.store(XBUTTON1, std::memory_order_relaxed);
+  velmoor::HOOK_BUTTON.store(static_cast<std::uint8_t>(velmoor::SideButton::back), std::memory_order_relaxed);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

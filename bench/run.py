@@ -7,7 +7,7 @@
 
 Each figure is measured side by side with its baseline in the same run (the
 machines are shared and noisy, so a ratio means more than an absolute time):
-  hook     the mouse hook per event (Google Benchmark) against passing an event on
+  hook     the side-button path per press (Google Benchmark) against an empty call
   assets   answering each embedded page file against reading it from dist/
   startup  the host against WebKitGTK's MiniBrowser showing the same page on loopback
   board    the board at scale in the host (WebKitGTK) against Chromium, and in a bare
@@ -94,9 +94,9 @@ def bench_hook(build, table, quick):
                          capture_output=True, text=True, check=True)
     times = {b["name"]: b["cpu_time"] for b in json.loads(run.stdout)["benchmarks"]}
     extra = dict(line.split(" ", 1) for line in run.stderr.splitlines() if line.startswith(("non_matching", "matching")))
-    floor = times["BM_pass_on_only"]
-    table.add("hook: non-matching move, per event", times["BM_non_matching_move"], floor, "ns (base: pass-on only)")
-    table.add("hook: non-matching press (other button)", times["BM_non_matching_press"], floor, "ns (base: pass-on only)")
+    floor = times["BM_floor_only"]
+    table.add("hook: press of no side button, per event", times["BM_non_side_press"], floor, "ns (base: an empty call)")
+    table.add("hook: non-matching press (other button)", times["BM_non_matching_press"], floor, "ns (base: an empty call)")
     table.add("hook: matching press, emits the event", times["BM_matching_press"], times["BM_non_matching_press"],
               "ns (base: non-matching press)")
     allocations = int(extra["non_matching_allocations"].split()[0])

@@ -1,4 +1,5 @@
-# Shared build helpers.
+# Shared build helpers. In the Windows build (mingw) a library has no sanitized twin and
+# carries the Win32 defines; the unit tests are the Linux build's.
 find_package(PkgConfig REQUIRED)
 
 set(VELMOOR_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -8,7 +9,9 @@ set(VELMOOR_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer 
 # build of the same sources under AddressSanitizer and UndefinedBehaviorSanitizer.
 # SANITIZED_LIBS are linked into the sanitized build instead of LIBS (give the
 # `_asan` variants of our own libraries there).
-find_package(GTest REQUIRED)
+if(NOT WIN32)
+  find_package(GTest REQUIRED)
+endif()
 function(velmoor_add_unit_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;SANITIZED_LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -27,8 +30,8 @@ function(velmoor_add_unit_test)
 endfunction()
 
 # velmoor_add_library(name SOURCES ... INCLUDE ... LIBS ... [SANITIZED_LIBS ...] [PRIVATE_LIBS ...])
-# A static library and its `_asan` twin built with the sanitizers. PRIVATE_LIBS are
-# linked into both without passing their headers on to the library's users.
+# A static library and, in the Linux build, its `_asan` twin built with the sanitizers.
+# PRIVATE_LIBS are linked into both without passing their headers on to the library's users.
 function(velmoor_add_library NAME)
   cmake_parse_arguments(L "" "" "SOURCES;INCLUDE;LIBS;SANITIZED_LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT L_SANITIZED_LIBS)
@@ -37,6 +40,10 @@ function(velmoor_add_library NAME)
   add_library(${NAME} STATIC ${L_SOURCES})
   target_include_directories(${NAME} PUBLIC ${L_INCLUDE})
   target_link_libraries(${NAME} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  if(WIN32)
+    target_compile_definitions(${NAME} PUBLIC ${VELMOOR_WIN32_DEFINES})
+    return()
+  endif()
   add_library(${NAME}_asan STATIC ${L_SOURCES})
   target_include_directories(${NAME}_asan PUBLIC ${L_INCLUDE})
   target_link_libraries(${NAME}_asan PUBLIC ${L_SANITIZED_LIBS} PRIVATE ${L_PRIVATE_LIBS})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Windows program (packaging/windows, mingw) from a configured Linux build:
-# the executable with WebView2Loader.dll beside it, the test programs, the installer
-# and the zip, into BUILD_DIR/windows. Needs what the set-up step fetched
+# Builds the Windows program from a configured Linux build: the root CMakeLists.txt
+# configured with cmake/mingw-toolchain.cmake into BUILD_DIR/windows gives the executable
+# with WebView2Loader.dll beside it (program/), the test programs (test-programs/), the
+# installer and the zip (dist/). Needs what the set-up step fetched
 # (scripts/setup-windows.sh BUILD_DIR) and the Linux targets asset_table and icon-gen.
 # Signs the program, the uninstaller and the installer when VELMOOR_SIGN_CERT and
 # VELMOOR_SIGN_KEY are set (and VELMOOR_SIGN_PASSWORD_FILE, VELMOOR_SIGN_TIMESTAMP_URL
@@ -24,7 +25,13 @@ for name in VELMOOR_SIGN_CERT VELMOOR_SIGN_KEY VELMOOR_SIGN_PASSWORD_FILE; do
   signing+=("-D$name=$value")
 done
 signing+=("-DVELMOOR_SIGN_TIMESTAMP_URL=${VELMOOR_SIGN_TIMESTAMP_URL:-}")
-cmake -S "$root/packaging/windows" -B "$build/windows" "${launcher[@]}" "${signing[@]}" \
+# A folder configured from another source folder is configured afresh (its wine
+# prefixes and outputs stay).
+cache=$build/windows/CMakeCache.txt
+if [ -f "$cache" ] && ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
+  rm -rf "$cache" "$build/windows/CMakeFiles"
+fi
+cmake -S "$root" -B "$build/windows" "${launcher[@]}" "${signing[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-toolchain.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_LINUX_BUILD="$build" >/dev/null
 cmake --build "$build/windows" -j"$jobs"

@@ -1,6 +1,6 @@
 # What a Windows user downloads: the installer (NSIS) and a plain zip of the same files,
-# signed when a certificate is given (signing.cmake). Included by CMakeLists.txt; both
-# are built with the program.
+# signed when a certificate is given (signing.cmake). Included by src/CMakeLists.txt in
+# the Windows build, where the program's target is; both are built with the program.
 find_program(VELMOOR_MAKENSIS makensis REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/signing.cmake)
 set(_program_dir ${CMAKE_BINARY_DIR}/program)
@@ -20,8 +20,8 @@ add_custom_command(
   OUTPUT ${VELMOOR_INSTALLER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_dist}
   COMMAND ${_makensis} -DVERSION=${PROJECT_VERSION} -DPROGRAM_DIR=${_program_dir}
-          -DICON=${VELMOOR_ROOT}/icons/icon.ico -DOUT=${VELMOOR_INSTALLER} ${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi
-  DEPENDS velmoor-overlay ${CMAKE_CURRENT_SOURCE_DIR}/installer.nsi ${VELMOOR_SIGN_STAMP}
+          -DICON=${PROJECT_SOURCE_DIR}/icons/icon.ico -DOUT=${VELMOOR_INSTALLER} ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
+  DEPENDS velmoor-overlay ${CMAKE_CURRENT_LIST_DIR}/installer.nsi ${VELMOOR_SIGN_STAMP}
   COMMENT "Building the installer"
   VERBATIM)
 

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const auto& chord = *parsed;
-  FUZZ_CHECK(chord.keysym != 0, "a chord without a key");
+  FUZZ_CHECK(chord.key != sc::Key{}, "a chord without a key");
   FUZZ_CHECK((chord.modifiers & ~(sc::control | sc::alt | sc::shift | sc::super)) == 0, "an unknown modifier bit");
   FUZZ_CHECK(upper && *upper == chord,
              "upper case changed the chord");

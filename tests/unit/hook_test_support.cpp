@@ -31,36 +31,33 @@ void RecordingCore::throw_on_emit(bool on) {
   throw_ = on;
 }
 
-void PassOnLog::record(const PassedOn& call) noexcept {
+void SinkLog::record(velmoor::SideButtonEvent event) noexcept {
   std::lock_guard lock(mutex_);
-  if (count_ == CAPACITY) {
-    ++overflow_;
-    return;
-  }
-  calls_[count_++] = call;
+  if (count_ == CAPACITY) return;
+  events_[count_++] = event;
   changed_.notify_all();
 }
 
-std::vector<PassedOn> PassOnLog::take() {
+std::vector<velmoor::SideButtonEvent> SinkLog::take() {
   std::lock_guard lock(mutex_);
-  std::vector<PassedOn> out(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(count_));
+  std::vector<velmoor::SideButtonEvent> out(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(count_));
   count_ = 0;
   return out;
 }
 
-bool PassOnLog::wait_for(std::size_t n, std::chrono::milliseconds timeout) {
+bool SinkLog::wait_for(std::size_t n, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] { return count_ >= n; });
 }
 
-std::size_t PassOnLog::overflowed() const {
-  std::lock_guard lock(mutex_);
-  return overflow_;
+SinkLog& sink_log() {
+  static SinkLog log;
+  return log;
 }
 
-PassOnLog& pass_on_log() {
-  static PassOnLog log;
-  return log;
+void recording_sink(velmoor::SideButtonEvent event) noexcept {
+  sink_log().record(event);
+  velmoor::on_side_button(event);
 }
 
 namespace {
@@ -69,23 +66,7 @@ std::atomic<std::size_t> allocation_count{0};
 
 std::size_t allocations() { return allocation_count.load(); }
 
-MSLLHOOKSTRUCT record_with(DWORD mouse_data) {
-  MSLLHOOKSTRUCT record{};
-  record.pt = {12, 34};
-  record.mouseData = mouse_data;
-  record.time = 1000;
-  return record;
-}
-
 }  // namespace hook_test
-
-// The pass-on of these test binaries: it records what the hook passed on.
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam) {
-  hook_test::PassedOn call{hook, code, wparam, lparam, {}};
-  if (lparam != 0) call.record = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam);
-  hook_test::pass_on_log().record(call);
-  return hook_test::PassOnLog::NEXT_RESULT;
-}
 
 // Counting allocator: every operator new of the test binary goes through here.
 // (GCC takes the replaced pair for a mismatched one when it inlines across them.)

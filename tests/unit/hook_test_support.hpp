@@ -1,8 +1,7 @@
 #pragma once
 // Shared fixtures of the hook's tests: a recording application core, the record of
-// what reached the pass-on (CallNextHookEx is replaced in these test binaries), and
-// a count of allocations.
-#include "hook/win32_layer.hpp"
+// the side-button events a platform's input path handed on, and a count of allocations.
+#include "hook/side_button.hpp"
 
 #include <shell/app_handle.hpp>
 
@@ -40,40 +39,29 @@ class RecordingCore : public shell::detail::AppCore {
   bool throw_ = false;
 };
 
-// One call of the pass-on, with the record copied when the message has one.
-struct PassedOn {
-  HHOOK hook;
-  int code;
-  WPARAM wparam;
-  LPARAM lparam;
-  MSLLHOOKSTRUCT record;
-};
-
-// Calls of CallNextHookEx since the last take(). Recording allocates nothing.
-class PassOnLog {
+// The side-button events handed to `recording_sink` since the last take(). Recording
+// allocates nothing.
+class SinkLog {
  public:
-  static constexpr LRESULT NEXT_RESULT = 0x5A17;  // what the stand-in gives
   static constexpr std::size_t CAPACITY = 64;
 
-  void record(const PassedOn& call) noexcept;
-  std::vector<PassedOn> take();
+  void record(velmoor::SideButtonEvent event) noexcept;
+  std::vector<velmoor::SideButtonEvent> take();
   bool wait_for(std::size_t n, std::chrono::milliseconds timeout);
-  std::size_t overflowed() const;
 
  private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::array<PassedOn, CAPACITY> calls_{};
+  std::array<velmoor::SideButtonEvent, CAPACITY> events_{};
   std::size_t count_ = 0;
-  std::size_t overflow_ = 0;
 };
 
-PassOnLog& pass_on_log();
+SinkLog& sink_log();
+
+// A SideButtonSink that records the event in sink_log(), then hands it to on_side_button.
+void recording_sink(velmoor::SideButtonEvent event) noexcept;
 
 // Allocations through operator new in this process so far.
 std::size_t allocations();
-
-// A low-level record whose mouseData is `mouse_data`.
-MSLLHOOKSTRUCT record_with(DWORD mouse_data);
 
 }  // namespace hook_test

@@ -1,5 +1,5 @@
 // The X11 side-button watcher on a private X server: presses of buttons 8 and 9 reach
-// the hook procedure as WM_XBUTTONDOWN records, and every press still reaches the
+// the side-button rule as back and forward presses, and every press still reaches the
 // window under the pointer.
 #include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) break it
 
@@ -92,32 +92,29 @@ hook_test::RecordingCore& core() {
   return *recording;
 }
 
-std::uint16_t high_word(const MSLLHOOKSTRUCT& r) { return static_cast<std::uint16_t>(r.mouseData >> 16); }
+using velmoor::SideButton;
+using velmoor::SideButtonEvent;
 
 TEST(XSideButtonWatcher, SidePressesReachTheHookAndTheWindowUnderThePointer) {
   test_x11::Xvfb server;
   auto watcher = velmoor::XSideButtonWatcher::open(server.display().c_str());
   ASSERT_TRUE(watcher.has_value()) << "no XInput 2.2 on " << server.display();
-  std::jthread watching([w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop); });
+  std::jthread watching(
+      [w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop, hook_test::recording_sink); });
   ClientWindow game(server.display());
   core().take();
-  hook_test::pass_on_log().take();
+  hook_test::sink_log().take();
   velmoor::HOOK_BUTTON.store(1);
 
   // The last press of 9 marks the end: once it is through, every earlier press was seen.
   for (unsigned button : {8u, 9u, 1u, 3u, 2u, 9u}) game.click(button);
 
   EXPECT_EQ(game.presses(6, 10s), (std::vector<unsigned>{8, 9, 1, 3, 2, 9})) << "a press was swallowed";
-  ASSERT_TRUE(hook_test::pass_on_log().wait_for(3, 10s));
-  const auto calls = hook_test::pass_on_log().take();
-  ASSERT_EQ(calls.size(), 3u) << "only side-button presses go to the hook";
-  const std::uint16_t expected_buttons[] = {XBUTTON1, XBUTTON2, XBUTTON2};
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(calls[i].code, 0);
-    EXPECT_EQ(calls[i].wparam, WM_XBUTTONDOWN);
-    EXPECT_EQ(high_word(calls[i].record), expected_buttons[i]);
-  }
+  ASSERT_TRUE(hook_test::sink_log().wait_for(3, 10s));
+  EXPECT_EQ(hook_test::sink_log().take(),
+            (std::vector<SideButtonEvent>{
+                {SideButton::back, true}, {SideButton::forward, true}, {SideButton::forward, true}}))
+      << "only side-button presses go to the rule";
   EXPECT_EQ(core().take(), (std::vector<hook_test::Emitted>{{"mouse-side-button", 1}}));
 }
 
@@ -125,18 +122,19 @@ TEST(XSideButtonWatcher, SeesPressesWhileAnotherClientGrabsThePointer) {
   test_x11::Xvfb server;
   auto watcher = velmoor::XSideButtonWatcher::open(server.display().c_str());
   ASSERT_TRUE(watcher.has_value());
-  std::jthread watching([w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop); });
+  std::jthread watching(
+      [w = std::move(*watcher)](std::stop_token stop) mutable { w.run(stop, hook_test::recording_sink); });
   ClientWindow game(server.display());
   ASSERT_TRUE(game.grab_pointer());
   core().take();
-  hook_test::pass_on_log().take();
+  hook_test::sink_log().take();
   velmoor::HOOK_BUTTON.store(2);
 
   game.click(9);
   game.click(9);
 
   EXPECT_EQ(game.presses(2, 10s), (std::vector<unsigned>{9, 9}));
-  ASSERT_TRUE(hook_test::pass_on_log().wait_for(2, 10s)) << "raw presses went missing during the grab";
+  ASSERT_TRUE(hook_test::sink_log().wait_for(2, 10s)) << "raw presses went missing during the grab";
   EXPECT_EQ(core().take(), (std::vector<hook_test::Emitted>{{"mouse-side-button", 2}, {"mouse-side-button", 2}}));
 }
 

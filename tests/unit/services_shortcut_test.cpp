@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
@@ -19,7 +17,7 @@ namespace {
 using shell::Json;
 using namespace shell::shortcut;
 
-// A chord is the accelerator's key symbol and modifier bits; no key gives F24.
+// A chord is the accelerator's character and modifier bits; no key gives F24.
 class RecordedKeyboard final : public Keyboard {
  public:
   explicit RecordedKeyboard(KeyEvents& events) : events(events) {}
@@ -36,8 +34,8 @@ class RecordedKeyboard final : public Keyboard {
     return {};
   }
   std::optional<Chord> chord_for(const Accelerator& a) override {
-    if (a.keysym == XK_F24) return std::nullopt;
-    return Chord{a.keysym, a.modifiers};
+    if (a.key == Key::function(24)) return std::nullopt;
+    return Chord{static_cast<unsigned>(a.key.character), a.modifiers};
   }
   shell::Expected<std::unique_ptr<Grab>> grab(const Chord& c) override {
     tried.push_back(c.key);
@@ -106,19 +104,19 @@ TEST_F(ShortcutRulesTest, RegisteringAListIsAllOrNothing) {
       {"a chord twice", {"Ctrl+J", "Control+j"}, {},
        "invalid args `shortcuts` for command `global_shortcut.register`: "
        "accelerator \"Control+j\" gives the same key chord as \"Ctrl+J\"",
-       {}, {XK_h}, 7, "Ctrl+H"},
+       {}, {'h'}, 7, "Ctrl+H"},
       {"a held chord twice", {"CmdOrCtrl+H", "Ctrl+H"}, {},
        "invalid args `shortcuts` for command `global_shortcut.register`: "
        "accelerator \"Ctrl+H\" gives the same key chord as \"CmdOrCtrl+H\"",
-       {}, {XK_h}, 7, "Ctrl+H"},
+       {}, {'h'}, 7, "Ctrl+H"},
       {"one that cannot be parsed last", {"Ctrl+J", "Ctrl+Foo"}, {},
        "invalid args `shortcuts` for command `global_shortcut.register`: invalid accelerator \"Ctrl+Foo\": unknown key \"Foo\"",
-       {}, {XK_h}, 7, "Ctrl+H"},
+       {}, {'h'}, 7, "Ctrl+H"},
       {"one that no key gives", {"Ctrl+J", "Ctrl+F24"}, {}, "accelerator \"Ctrl+F24\": no key of this keyboard gives it",
-       {}, {XK_h}, 7, "Ctrl+H"},
-      {"a grab refused midway gives back the earlier ones", {"Ctrl+J", "CmdOrCtrl+H", "Ctrl+K", "Ctrl+L"}, {XK_k},
-       "accelerator \"Ctrl+K\" cannot be registered: another program holds it", {XK_j, XK_k}, {XK_h}, 7, "Ctrl+H"},
-      {"new chords and a held one", {"Ctrl+J", "CmdOrCtrl+H"}, {}, nullptr, {XK_j}, {XK_h, XK_j}, 9, "CmdOrCtrl+H"},
+       {}, {'h'}, 7, "Ctrl+H"},
+      {"a grab refused midway gives back the earlier ones", {"Ctrl+J", "CmdOrCtrl+H", "Ctrl+K", "Ctrl+L"}, {'k'},
+       "accelerator \"Ctrl+K\" cannot be registered: another program holds it", {'j', 'k'}, {'h'}, 7, "Ctrl+H"},
+      {"new chords and a held one", {"Ctrl+J", "CmdOrCtrl+H"}, {}, nullptr, {'j'}, {'h', 'j'}, 9, "CmdOrCtrl+H"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +138,7 @@ TEST_F(ShortcutRulesTest, RegisteringAListIsAllOrNothing) {
     EXPECT_EQ(registered("Ctrl+J"), !c.error);
     EXPECT_TRUE(registered("Ctrl+H"));
 
-    ASSERT_TRUE(keyboard->events.pressed(chord(XK_h)));
+    ASSERT_TRUE(keyboard->events.pressed(chord('h')));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], (std::pair<int, Json>{c.h_channel, report(c.h_text, 1, "Pressed")}));
   }
@@ -151,14 +149,14 @@ TEST_F(ShortcutRulesTest, APressIsReportedOnceAndTheReleaseOnItsChannel) {
   ASSERT_TRUE(call("register_all", {{"shortcuts", {"Ctrl+Shift+J"}}, {"handler", 8}}).is_ok());
   KeyEvents& events = keyboard->events;
 
-  EXPECT_FALSE(events.pressed(chord(XK_h, control | shift)));  // another chord of the same key
-  EXPECT_TRUE(events.pressed(chord(XK_j, control | shift)));
-  EXPECT_TRUE(events.pressed(chord(XK_h)));
-  EXPECT_TRUE(events.pressed(chord(XK_h)));  // auto-repeat
-  EXPECT_EQ(events.held(), (std::vector<Chord>{chord(XK_h), chord(XK_j, control | shift)}));  // as registered
-  events.released(chord(XK_h));
-  events.released(chord(XK_h));
-  EXPECT_EQ(events.held(), (std::vector<Chord>{chord(XK_j, control | shift)}));
+  EXPECT_FALSE(events.pressed(chord('h', control | shift)));  // another chord of the same key
+  EXPECT_TRUE(events.pressed(chord('j', control | shift)));
+  EXPECT_TRUE(events.pressed(chord('h')));
+  EXPECT_TRUE(events.pressed(chord('h')));  // auto-repeat
+  EXPECT_EQ(events.held(), (std::vector<Chord>{chord('h'), chord('j', control | shift)}));  // as registered
+  events.released(chord('h'));
+  events.released(chord('h'));
+  EXPECT_EQ(events.held(), (std::vector<Chord>{chord('j', control | shift)}));
 
   const std::vector<std::pair<int, Json>> expected = {
       {8, report("Ctrl+Shift+J", 2, "Pressed")},
@@ -171,11 +169,11 @@ TEST_F(ShortcutRulesTest, APressIsReportedOnceAndTheReleaseOnItsChannel) {
 TEST_F(ShortcutRulesTest, ThePageMayUnregisterWhileItHandlesAReport) {
   ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H", "Ctrl+J"}}, {"handler", 7}}).is_ok());
   on_report = [this] { EXPECT_TRUE(call("unregister_all", Json::object()).is_ok()); };
-  EXPECT_TRUE(keyboard->events.pressed(chord(XK_h)));
+  EXPECT_TRUE(keyboard->events.pressed(chord('h')));
   EXPECT_TRUE(keyboard->grabbed.empty());
   EXPECT_TRUE(keyboard->events.held().empty());
-  keyboard->events.released(chord(XK_h));
-  EXPECT_FALSE(keyboard->events.pressed(chord(XK_j)));
+  keyboard->events.released(chord('h'));
+  EXPECT_FALSE(keyboard->events.pressed(chord('j')));
   EXPECT_EQ(reports.size(), 1u);
 }
 
@@ -185,7 +183,7 @@ TEST_F(ShortcutRulesTest, UnregisteringNamesWhatWasNotRegisteredAndEndsTheRest) 
   ASSERT_FALSE(r.is_ok());
   EXPECT_EQ(r.error().message, "accelerator \"Ctrl+K\", \"Alt+H\" is not registered");
   EXPECT_FALSE(registered("Ctrl+H"));
-  EXPECT_EQ(keyboard->grabbed, std::vector<unsigned>{XK_j});
+  EXPECT_EQ(keyboard->grabbed, std::vector<unsigned>{'j'});
 
   r = call("unregister", {{"shortcuts", {"Ctrl+H"}}});
   ASSERT_FALSE(r.is_ok());
@@ -237,17 +235,17 @@ TEST_F(ShortcutRulesTest, AGonePageLeavesNoChordHeld) {
   ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+K"}}, {"handler", 7}}).is_ok());
   caller.webview_label = "main";
   plugin->forget_page("main");
-  EXPECT_EQ(keyboard->grabbed, std::vector<unsigned>{XK_k});
-  EXPECT_FALSE(keyboard->events.pressed(chord(XK_h)));
+  EXPECT_EQ(keyboard->grabbed, std::vector<unsigned>{'k'});
+  EXPECT_FALSE(keyboard->events.pressed(chord('h')));
   EXPECT_TRUE(reports.empty());
   // The new page registers afresh: the chord is grabbed again.
   ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 7}}).is_ok());
-  EXPECT_EQ(keyboard->grabbed, (std::vector<unsigned>{XK_k, XK_h}));
+  EXPECT_EQ(keyboard->grabbed, (std::vector<unsigned>{'k', 'h'}));
   // A chord registered again by another page belongs to that page from then on.
   caller.webview_label = "other";
   ASSERT_TRUE(call("register", {{"shortcuts", {"Ctrl+H"}}, {"handler", 8}}).is_ok());
   plugin->forget_page("main");
-  EXPECT_EQ(keyboard->grabbed, (std::vector<unsigned>{XK_k, XK_h}));
+  EXPECT_EQ(keyboard->grabbed, (std::vector<unsigned>{'k', 'h'}));
 }
 
 // Without a keyboard to take chords from, a text that is no accelerator is still an

@@ -1,12 +1,13 @@
-// The Windows mouse hook thread, driven through SendInput: presses of the extra
-// buttons reach mouse_hook_proc with the right button, are reported when watched,
-// and are passed on to the hook installed before ours. The thread runs at
+// The Windows mouse hook: what its procedure reads from each kind of record, and its
+// thread driven through SendInput: presses of the extra buttons reach mouse_hook_proc
+// with the right button, are reported when watched, and are passed on to the hook
+// installed before ours. The thread runs at
 // time-critical priority, and installs its hook again when the cursor moves with no
 // mouse event reaching it (SetCursorPos moves it without one).
 #include "app_handle_cell.hpp"
 #include "hook/hook_button.hpp"
-#include "hook/mouse_hook_proc.hpp"
 #include "hook/mouse_hook_thread.hpp"
+#include "hook/mouse_hook_win32.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -164,9 +166,50 @@ std::string describe(const std::vector<int>& v) {
   return s + "]";
 }
 
+constexpr DWORD high_word(WORD w) { return static_cast<DWORD>(w) << 16; }
+
+// Each kind of record the hook is given, and the side-button event it reads from it.
+// The high words are chosen so that a procedure that looked at the byte alone, and not
+// at the message and hook code, would read a side button from them.
+void check_records() {
+  using velmoor::SideButton;
+  using velmoor::SideButtonEvent;
+  struct Case {
+    const char* name;
+    int code;
+    WPARAM message;
+    DWORD mouse_data;
+    std::optional<SideButtonEvent> expected;
+  };
+  const Case cases[] = {
+      {"back press", 0, WM_XBUTTONDOWN, high_word(XBUTTON1), SideButtonEvent{SideButton::back, true}},
+      {"forward press", 0, WM_XBUTTONDOWN, high_word(XBUTTON2), SideButtonEvent{SideButton::forward, true}},
+      {"back press, other bits set", 0, WM_XBUTTONDOWN, high_word(0x0701) | 0x0078,
+       SideButtonEvent{SideButton::back, true}},
+      {"back release", 0, WM_XBUTTONUP, high_word(XBUTTON1), SideButtonEvent{SideButton::back, false}},
+      {"forward release", 0, WM_XBUTTONUP, high_word(XBUTTON2), SideButtonEvent{SideButton::forward, false}},
+      {"extra press of no side button", 0, WM_XBUTTONDOWN, high_word(3), std::nullopt},
+      {"move", 0, WM_MOUSEMOVE, 0, std::nullopt},
+      {"wheel", 0, WM_MOUSEWHEEL, high_word(1), std::nullopt},
+      {"horizontal wheel", 0, WM_MOUSEHWHEEL, high_word(2), std::nullopt},
+      {"left press", 0, WM_LBUTTONDOWN, high_word(1), std::nullopt},
+      {"back press, negative hook code", -1, WM_XBUTTONDOWN, high_word(XBUTTON1), std::nullopt},
+      {"forward press, negative hook code", -1, WM_XBUTTONDOWN, high_word(XBUTTON2), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    MSLLHOOKSTRUCT record{};
+    record.pt = {12, 34};
+    record.mouseData = c.mouse_data;
+    record.time = 1000;
+    check(velmoor::side_button_event(c.code, c.message, record) == c.expected, c.name);
+  }
+}
+
 }  // namespace
 
 int main() {
+  check_records();
+
   auto core = std::make_shared<RecordingCore>();
   velmoor::APP_HANDLE.fill(shell::AppHandle(core));
 

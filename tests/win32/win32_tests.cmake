@@ -1,44 +1,36 @@
-# The Windows pieces that come from the set-up step (scripts/setup-windows.sh): the WebView2
-# SDK and brotli's decoder, each checked by a program cross-built with mingw and run under
-# wine. Without them the tests are skipped and say why; under CI=true they fail.
+# The Windows build (the root CMakeLists.txt under the mingw toolchain, into build/windows):
+# built once, by the first test, from this build's asset table and icon generator; its
+# executable read back, its test programs (tests/win32/program_tests.cmake) and the
+# program itself run under wine. It needs what the set-up step (scripts/setup-windows.sh)
+# fetched: the WebView2 SDK and brotli's sources. Without them each test is skipped and
+# says why; under CI=true they fail.
 include(${PROJECT_SOURCE_DIR}/packaging/windows/webview2-sdk.cmake)
 set(VELMOOR_BROTLI_SOURCE_DIR ${PROJECT_BINARY_DIR}/third_party/brotli-src)
 set(_win32 ${CMAKE_CURRENT_LIST_DIR})
-
-add_test(NAME win32_webview2_sdk
-  COMMAND ${_win32}/run_if_set_up.sh ${VELMOOR_WEBVIEW2_DIR}/build/native/include/WebView2.h
-          "the WebView2 SDK (Microsoft.Web.WebView2 ${VELMOOR_WEBVIEW2_VERSION})" dotnet --
-          ${_win32}/run_under_wine.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/win32-webview2 webview2_sdk_test
-          /usr/include -DVELMOOR_NUGET_DIR=${VELMOOR_NUGET_DIR})
-
-add_test(NAME win32_brotli
-  COMMAND ${_win32}/run_if_set_up.sh ${VELMOOR_BROTLI_SOURCE_DIR}/c/include/brotli/decode.h
-          "brotli's sources (Debian's source package)" apt-get --
-          ${_win32}/run_under_wine.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/win32-brotli brotli_win32_test
-          /usr/include -DVELMOOR_BROTLI_SOURCE_DIR=${VELMOOR_BROTLI_SOURCE_DIR}
-          -DVELMOOR_ASSET_TABLE=${PROJECT_BINARY_DIR}/src/generated/embedded_assets.cpp
-          -DVELMOOR_DIST_DIR=${VELMOOR_DIST_DIR})
-
-set_tests_properties(win32_webview2_sdk win32_brotli PROPERTIES LABELS "win32" TIMEOUT 900 SKIP_RETURN_CODE 77)
-
-# The Windows hook thread: cross-built with mingw and run under wine. The first start
-# of a wine prefix takes a while.
-find_package(nlohmann_json 3 REQUIRED)
-get_target_property(_json_include nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES)
-list(GET _json_include 0 _json_include)
-add_test(NAME win32_hook
-  COMMAND ${_win32}/run_under_wine.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/win32-hook
-          hook_win32_test ${_json_include})
-set_tests_properties(win32_hook PROPERTIES LABELS "win32" TIMEOUT 900)
-
-# The Windows program itself (packaging/windows): built once, by the first test, then
-# read back and run under wine. Each test needs the set-up step's WebView2 SDK.
 set(VELMOOR_WINDOWS_BUILD ${PROJECT_BINARY_DIR}/windows)
 set(_needs_sdk ${_win32}/run_if_set_up.sh ${VELMOOR_WEBVIEW2_DIR}/build/native/include/WebView2.h
     "the WebView2 SDK (Microsoft.Web.WebView2 ${VELMOOR_WEBVIEW2_VERSION})" dotnet --)
+set(_needs_brotli ${_win32}/run_if_set_up.sh ${VELMOOR_BROTLI_SOURCE_DIR}/c/include/brotli/decode.h
+    "brotli's sources (Debian's source package)" apt-get --)
+
 add_test(NAME win32_program_build
-  COMMAND ${_needs_sdk} ${PROJECT_SOURCE_DIR}/scripts/build-windows.sh ${PROJECT_BINARY_DIR} 2)
+  COMMAND ${_needs_sdk} ${_needs_brotli} ${PROJECT_SOURCE_DIR}/scripts/build-windows.sh ${PROJECT_BINARY_DIR} 2)
 set_tests_properties(win32_program_build PROPERTIES FIXTURES_SETUP win32_program TIMEOUT 2400)
+
+# The pieces from the set-up step, each checked by a program of its own, and the Windows
+# hook thread; each in a wine prefix of its own, with no display. The first start of a
+# wine prefix takes a while.
+add_test(NAME win32_webview2_sdk
+  COMMAND ${_needs_sdk} ${_win32}/run_under_wine.sh ${PROJECT_BINARY_DIR}/win32-webview2
+          ${VELMOOR_WINDOWS_BUILD}/test-programs/webview2_sdk_test.exe)
+add_test(NAME win32_brotli
+  COMMAND ${_needs_sdk} ${_needs_brotli} ${_win32}/run_under_wine.sh ${PROJECT_BINARY_DIR}/win32-brotli
+          ${VELMOOR_WINDOWS_BUILD}/test-programs/brotli_win32_test.exe)
+add_test(NAME win32_hook
+  COMMAND ${_needs_sdk} ${_win32}/run_under_wine.sh ${PROJECT_BINARY_DIR}/win32-hook
+          ${VELMOOR_WINDOWS_BUILD}/test-programs/hook_win32_test.exe)
+set_tests_properties(win32_webview2_sdk win32_brotli win32_hook PROPERTIES
+  LABELS "win32" TIMEOUT 900 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED win32_program)
 
 find_program(VELMOOR_MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME win32_executable

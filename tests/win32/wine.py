@@ -3,7 +3,7 @@
 life, and the prefix's view of the user's folders.
 
 Environment (set by CTest): VELMOOR_WINDOWS_BUILD, the Windows build folder
-(packaging/windows configured with the mingw toolchain).
+(the root CMakeLists.txt configured with the mingw toolchain).
 """
 import os
 import subprocess

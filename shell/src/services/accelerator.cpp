@@ -1,7 +1,5 @@
 #include "accelerator.hpp"
 
-#include <X11/keysym.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -31,31 +29,55 @@ std::optional<unsigned> modifier_named(std::string_view token) {
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> named_key(std::string_view token) {
-  static constexpr std::pair<std::string_view, std::uint32_t> names[] = {
-      {"space", XK_space},         {"up", XK_Up},               {"down", XK_Down},
-      {"left", XK_Left},           {"right", XK_Right},         {"arrowup", XK_Up},
-      {"arrowdown", XK_Down},      {"arrowleft", XK_Left},      {"arrowright", XK_Right},
-      {"enter", XK_Return},        {"return", XK_Return},       {"tab", XK_Tab},
-      {"backspace", XK_BackSpace}, {"delete", XK_Delete},       {"del", XK_Delete},
-      {"insert", XK_Insert},       {"home", XK_Home},           {"end", XK_End},
-      {"pageup", XK_Prior},        {"pagedown", XK_Next},       {"escape", XK_Escape},
-      {"esc", XK_Escape},          {"printscreen", XK_Print},   {"scrolllock", XK_Scroll_Lock},
-      {"pause", XK_Pause},         {"plus", XK_plus},           {"minus", XK_minus},
-      {"equal", XK_equal},         {"comma", XK_comma},         {"period", XK_period},
-      {"slash", XK_slash},         {"backslash", XK_backslash}, {"semicolon", XK_semicolon},
-      {"quote", XK_apostrophe},    {"backquote", XK_grave},     {"bracketleft", XK_bracketleft},
-      {"bracketright", XK_bracketright},
+std::optional<Key> named_key(std::string_view token) {
+  static constexpr std::pair<std::string_view, Key> names[] = {
+      {"space", Key::of(U' ')},
+      {"up", Key::of(NamedKey::up)},
+      {"down", Key::of(NamedKey::down)},
+      {"left", Key::of(NamedKey::left)},
+      {"right", Key::of(NamedKey::right)},
+      {"arrowup", Key::of(NamedKey::up)},
+      {"arrowdown", Key::of(NamedKey::down)},
+      {"arrowleft", Key::of(NamedKey::left)},
+      {"arrowright", Key::of(NamedKey::right)},
+      {"enter", Key::of(NamedKey::enter)},
+      {"return", Key::of(NamedKey::enter)},
+      {"tab", Key::of(NamedKey::tab)},
+      {"backspace", Key::of(NamedKey::backspace)},
+      {"delete", Key::of(NamedKey::delete_key)},
+      {"del", Key::of(NamedKey::delete_key)},
+      {"insert", Key::of(NamedKey::insert)},
+      {"home", Key::of(NamedKey::home)},
+      {"end", Key::of(NamedKey::end)},
+      {"pageup", Key::of(NamedKey::page_up)},
+      {"pagedown", Key::of(NamedKey::page_down)},
+      {"escape", Key::of(NamedKey::escape)},
+      {"esc", Key::of(NamedKey::escape)},
+      {"printscreen", Key::of(NamedKey::print_screen)},
+      {"scrolllock", Key::of(NamedKey::scroll_lock)},
+      {"pause", Key::of(NamedKey::pause)},
+      {"plus", Key::of(U'+')},
+      {"minus", Key::of(U'-')},
+      {"equal", Key::of(U'=')},
+      {"comma", Key::of(U',')},
+      {"period", Key::of(U'.')},
+      {"slash", Key::of(U'/')},
+      {"backslash", Key::of(U'\\')},
+      {"semicolon", Key::of(U';')},
+      {"quote", Key::of(U'\'')},
+      {"backquote", Key::of(U'`')},
+      {"bracketleft", Key::of(U'[')},
+      {"bracketright", Key::of(U']')},
   };
   const auto l = lower(token);
-  for (const auto& [name, sym] : names)
-    if (name == l) return sym;
-  // F1 to F24: consecutive key symbols. The digits are ASCII only: the text comes
-  // from the page, and <cctype> is undefined for the bytes of UTF-8 above 0x7F.
+  for (const auto& [name, key] : names)
+    if (name == l) return key;
+  // F1 to F24. The digits are ASCII only: the text comes from the page, and <cctype>
+  // is undefined for the bytes of UTF-8 above 0x7F.
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (l.size() >= 2 && l.size() <= 3 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), digit) && l[1] != '0') {
     int n = std::stoi(l.substr(1));
-    if (n >= 1 && n <= 24) return static_cast<std::uint32_t>(XK_F1 + (n - 1));
+    if (n >= 1 && n <= 24) return Key::function(n);
   }
   return std::nullopt;
 }
@@ -77,16 +99,15 @@ std::optional<char32_t> single_code_point(std::string_view s) {
   return cp;
 }
 
-// The key symbol of a character key. Letters map to their lower-case symbol, which
-// is the one bound to the key's first level.
-std::optional<std::uint32_t> character_key(std::string_view token) {
+// A character key. Letters map to their lower-case character, the one the key types
+// unshifted.
+std::optional<Key> character_key(std::string_view token) {
   auto cp = single_code_point(token);
   if (!cp || *cp < 0x20 || *cp == 0x7F || (*cp >= 0x80 && *cp < 0xA0)) return std::nullopt;
   char32_t c = *cp;
   if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c += 0x20;  // Latin-1 capitals
-  if (c < 0x100) return static_cast<std::uint32_t>(c);
-  return static_cast<std::uint32_t>(0x01000000u | c);  // Unicode key symbols
+  return Key::of(c);
 }
 
 std::string quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -123,7 +144,7 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
   Accelerator acc;
   std::optional<std::string_view> key_token;
   if (plus_key) {
-    acc.keysym = XK_plus;
+    acc.key = Key::of(U'+');
     key_token = "+";
   }
   for (auto token : tokens) {
@@ -132,20 +153,25 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
       acc.modifiers |= *mod;
       continue;
     }
-    auto sym = named_key(token);
-    if (!sym) sym = character_key(token);
-    if (!sym) return invalid("unknown key " + quote(token));
+    auto key = named_key(token);
+    if (!key) key = character_key(token);
+    if (!key) return invalid("unknown key " + quote(token));
     if (key_token) return invalid("more than one key (" + quote(*key_token) + " and " + quote(token) + ")");
     key_token = token;
-    acc.keysym = *sym;
+    acc.key = *key;
   }
   if (!key_token) return invalid("no key, only modifiers");
   return acc;
 }
 
-bool is_function_key(const Accelerator& accelerator) {
-  return accelerator.keysym >= XK_F1 && accelerator.keysym <= XK_F24;
+int function_key_number(const Key& key) {
+  if (key.named < NamedKey::f1 || key.named > NamedKey::f24) return 0;
+  return static_cast<int>(key.named) - static_cast<int>(NamedKey::f1) + 1;
 }
+
+bool is_function_key(const Key& key) { return function_key_number(key) != 0; }
+
+bool is_function_key(const Accelerator& accelerator) { return is_function_key(accelerator.key); }
 
 unsigned to_platform(unsigned modifiers, const ModifierBits& bits) {
   unsigned m = 0;

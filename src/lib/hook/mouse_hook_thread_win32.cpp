@@ -1,15 +1,53 @@
 // Windows: a low-level mouse hook served by this thread's message loop, watched by a
-// timer on the same thread and installed again when Windows has dropped it.
+// timer on the same thread and installed again when Windows has dropped it. Its
+// procedure reads each record Windows gives it into a side-button event.
 #include "mouse_hook_thread.hpp"
 
 #include "hook_watchdog.hpp"
-#include "mouse_hook_proc.hpp"
+#include "mouse_hook_win32.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 
 namespace velmoor {
+
+namespace {
+
+thread_local HookActivity* activity = nullptr;  // see HookActivity
+
+}  // namespace
+
+std::optional<SideButtonEvent> side_button_event(int code, WPARAM message, const MSLLHOOKSTRUCT& record) noexcept {
+  if (code < 0 || (message != WM_XBUTTONDOWN && message != WM_XBUTTONUP)) return std::nullopt;
+  const auto which = static_cast<std::uint8_t>(HIWORD(record.mouseData) & 0xFF);
+  SideButton button;
+  if (which == XBUTTON1)
+    button = SideButton::back;
+  else if (which == XBUTTON2)
+    button = SideButton::forward;
+  else
+    return std::nullopt;
+  return SideButtonEvent{button, message == WM_XBUTTONDOWN};
+}
+
+LRESULT CALLBACK mouse_hook_proc(int code, WPARAM wparam, LPARAM lparam) noexcept {
+  if (activity != nullptr) activity->last_event_ = HookWatchdog::Clock::now();
+  if (code >= 0) {
+    if (const auto event = side_button_event(code, wparam, *reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam)))
+      on_side_button(*event);
+  }
+  // Never swallowed: the window under the pointer gets every press too.
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+HookActivity::HookActivity(HookWatchdog::Clock::time_point start) : last_event_(start) {
+  if (activity != nullptr) throw std::logic_error("this thread already notes the mouse hook's activity");
+  activity = this;
+}
+
+HookActivity::~HookActivity() { activity = nullptr; }
 
 namespace {
 

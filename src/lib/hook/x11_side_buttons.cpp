@@ -1,7 +1,5 @@
 #include "x11_side_buttons.hpp"
 
-#include "side_button_press.hpp"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <poll.h>
@@ -9,6 +7,12 @@
 #include <cerrno>
 
 namespace velmoor {
+
+std::optional<SideButtonEvent> x_side_button_event(unsigned x_button, bool pressed) noexcept {
+  if (x_button == X_BACK_BUTTON) return SideButtonEvent{SideButton::back, pressed};
+  if (x_button == X_FORWARD_BUTTON) return SideButtonEvent{SideButton::forward, pressed};
+  return std::nullopt;
+}
 
 void close_x_display(_XDisplay* display) { XCloseDisplay(display); }
 
@@ -51,7 +55,7 @@ std::optional<XSideButtonWatcher> XSideButtonWatcher::open(const char* display_n
   return XSideButtonWatcher(std::move(display), opcode);
 }
 
-void XSideButtonWatcher::run(std::stop_token stop) {
+void XSideButtonWatcher::run(std::stop_token stop, SideButtonSink sink) {
   Display* display = display_.get();
   const int timeout_ms = stop.stop_possible() ? 100 : -1;
   pollfd readable{ConnectionNumber(display), POLLIN, 0};
@@ -64,7 +68,7 @@ void XSideButtonWatcher::run(std::stop_token stop) {
         continue;
       EventData data(display, cookie);
       if (const XIRawEvent* raw = data.raw())
-        deliver_x_button_press(static_cast<unsigned>(raw->detail), static_cast<std::uint32_t>(raw->time));
+        if (const auto side = x_side_button_event(static_cast<unsigned>(raw->detail), true)) sink(*side);
     }
     readable.revents = 0;
     const int ready = poll(&readable, 1, timeout_ms);

@@ -43,7 +43,7 @@ class X11Keyboard final : public shortcut::Keyboard {
   }
 
   std::optional<shortcut::Chord> chord_for(const shortcut::Accelerator& accelerator) override {
-    const KeyCode code = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(x11_display()), accelerator.keysym);
+    const KeyCode code = XKeysymToKeycode(GDK_DISPLAY_XDISPLAY(x11_display()), x11::keysym_for(accelerator.key));
     if (code == 0) return std::nullopt;
     return shortcut::Chord{code, shortcut::to_platform(accelerator.modifiers, x_modifiers)};
   }

@@ -7,6 +7,35 @@
 
 namespace shell::x11 {
 
+KeySym keysym_for(const shortcut::Key& key) {
+  using shortcut::NamedKey;
+  if (key.named == NamedKey::none) {
+    if (key.character < 0x100) return key.character;
+    return 0x01000000u | key.character;
+  }
+  if (const int n = shortcut::function_key_number(key)) return XK_F1 + (n - 1);
+  switch (key.named) {
+    case NamedKey::up: return XK_Up;
+    case NamedKey::down: return XK_Down;
+    case NamedKey::left: return XK_Left;
+    case NamedKey::right: return XK_Right;
+    case NamedKey::enter: return XK_Return;
+    case NamedKey::tab: return XK_Tab;
+    case NamedKey::backspace: return XK_BackSpace;
+    case NamedKey::delete_key: return XK_Delete;
+    case NamedKey::insert: return XK_Insert;
+    case NamedKey::home: return XK_Home;
+    case NamedKey::end: return XK_End;
+    case NamedKey::page_up: return XK_Prior;
+    case NamedKey::page_down: return XK_Next;
+    case NamedKey::escape: return XK_Escape;
+    case NamedKey::print_screen: return XK_Print;
+    case NamedKey::scroll_lock: return XK_Scroll_Lock;
+    case NamedKey::pause: return XK_Pause;
+    default: return NoSymbol;
+  }
+}
+
 namespace {
 
 unsigned numlock_mask(Display* d) {

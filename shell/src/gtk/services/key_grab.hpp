@@ -1,6 +1,8 @@
 #pragma once
 // A passive grab of one key chord on the root window, whatever the state of the
 // CapsLock and NumLock modifiers: four X grabs that are held together or not at all.
+// And the X key symbol of each key of the accelerator's key table.
+#include "../../services/accelerator.hpp"
 #include "../gref.hpp"
 
 #include <shell/expected.hpp>
@@ -12,6 +14,10 @@
 #include <string>
 
 namespace shell::x11 {
+
+// The key symbol of `key`: a character's Latin-1 symbol (the same number as the
+// character) or its Unicode symbol (0x01000000 + the code point); the named keys' own.
+KeySym keysym_for(const shortcut::Key& key);
 
 class KeyGrab {
  public:

@@ -113,7 +113,7 @@ class HotkeyKeyboard final : public shortcut::Keyboard {
   Expected<void> available() override { return {}; }
 
   std::optional<Chord> chord_for(const shortcut::Accelerator& accelerator) override {
-    const auto key = win32::virtual_key_for(accelerator.keysym);
+    const auto key = win32::virtual_key_for(accelerator.key);
     if (!key) return std::nullopt;
     return Chord{*key, shortcut::to_platform(accelerator.modifiers, hotkey_modifiers)};
   }

@@ -1,26 +1,34 @@
 #pragma once
-// The low-level mouse hook procedure: reports a press of the watched side button as
-// the event `mouse-side-button` and always passes the event on.
-#include "hook_watchdog.hpp"
-#include "win32_layer.hpp"
+// Windows: the low-level mouse hook's procedure, what it reads from the records Windows
+// gives it, and the mark of its activity that the hook thread's watchdog reads.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
-#include <string_view>
+#include "hook_watchdog.hpp"
+#include "side_button.hpp"
+
+#include <optional>
 
 namespace velmoor {
 
-inline constexpr std::string_view SIDE_BUTTON_EVENT = "mouse-side-button";
+// The side-button event of one call of the hook: WM_XBUTTONDOWN and WM_XBUTTONUP with a
+// hook code of 0 or more, the button in the low-order byte of mouseData's high-order
+// word (XBUTTON1 back, XBUTTON2 forward). Nothing for any other call.
+std::optional<SideButtonEvent> side_button_event(int code, WPARAM message, const MSLLHOOKSTRUCT& record) noexcept;
 
-// The pressed extra button of a WM_XBUTTONDOWN record (1 back, 2 forward).
-std::uint8_t pressed_side_button(const MSLLHOOKSTRUCT& record) noexcept;
-
-// Windows' LowLevelMouseProc. Allocates nothing and takes no lock unless the event
-// is a press of the watched button and the application handle is filled. On a thread
-// with a HookActivity in place it notes the moment of every event there.
+// Windows' LowLevelMouseProc: hands side-button events to on_side_button and passes
+// every event on. Allocates nothing and takes no lock unless on_side_button reports. On
+// a thread with a HookActivity in place it notes the moment of every event there.
 LRESULT CALLBACK mouse_hook_proc(int code, WPARAM wparam, LPARAM lparam) noexcept;
 
 // When the hook procedure last ran on the thread that serves the hook, for that thread's
 // watchdog. In place for the life of this object, on the thread that made it (one at a
-// time); elsewhere (the X11 watcher, tests) the procedure notes nothing.
+// time); elsewhere the procedure notes nothing.
 //
 // Thread-local, not shared: Windows calls a low-level hook's procedure on the thread
 // that installed it, inside that thread's message loop, and the same thread's timer reads
