@@ -44,16 +44,16 @@ Expected<instance::ClaimOf<std::unique_ptr<InstanceGuard>>> InstanceGuard::claim
   const std::wstring class_name = identifier + L".instance";
   const auto deadline = Clock::now() + patience;
   for (;;) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+    UniqueKernelObject mutex(CreateMutexW(nullptr, FALSE, mutex_name.c_str()));
     const DWORD error = GetLastError();
     if (!mutex) return Unexpected("cannot create " + narrow(mutex_name) + ": " + system_message(error));
     if (error != ERROR_ALREADY_EXISTS) {
-      std::unique_ptr<InstanceGuard> guard(new InstanceGuard(mutex, class_name));
+      std::unique_ptr<InstanceGuard> guard(new InstanceGuard(std::move(mutex), class_name));
       if (!guard->window_)
         return Unexpected("cannot create the window that later starts look for: " + system_message(GetLastError()));
       return instance::ClaimOf<std::unique_ptr<InstanceGuard>>(std::move(guard));
     }
-    CloseHandle(mutex);
+    mutex.reset();
     // The running copy makes its window right after the mutex, or is ending.
     if (HWND first = FindWindowW(class_name.c_str(), nullptr); first && ask_to_activate(first))
       return instance::ClaimOf<std::unique_ptr<InstanceGuard>>(instance::Activated{});
@@ -64,8 +64,8 @@ Expected<instance::ClaimOf<std::unique_ptr<InstanceGuard>>> InstanceGuard::claim
   }
 }
 
-InstanceGuard::InstanceGuard(HANDLE mutex, std::wstring class_name)
-    : mutex_(mutex), class_name_(std::move(class_name)) {
+InstanceGuard::InstanceGuard(UniqueKernelObject mutex, std::wstring class_name)
+    : mutex_(std::move(mutex)), class_name_(std::move(class_name)) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &InstanceGuard::procedure;
@@ -80,7 +80,6 @@ InstanceGuard::InstanceGuard(HANDLE mutex, std::wstring class_name)
 
 InstanceGuard::~InstanceGuard() {
   if (window_) DestroyWindow(window_);
-  CloseHandle(mutex_);
 }
 
 void InstanceGuard::serve(Requests requests) { requests_ = std::move(requests); }

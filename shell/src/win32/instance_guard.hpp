@@ -5,6 +5,7 @@
 // WM_COPYDATA, to bring the program forward. The installer and the uninstaller find
 // the running copy by the same two names and ask it to close with WM_CLOSE.
 #include "../lifecycle/single_instance.hpp"
+#include "handles.hpp"
 
 #include <shell/expected.hpp>
 
@@ -38,11 +39,11 @@ class InstanceGuard {
                                                                           std::chrono::milliseconds patience);
 
  private:
-  InstanceGuard(HANDLE mutex, std::wstring class_name);
+  InstanceGuard(UniqueKernelObject mutex, std::wstring class_name);
   static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-  HANDLE mutex_;
+  UniqueKernelObject mutex_;
   std::wstring class_name_;
   HWND window_ = nullptr;
   Requests requests_;

@@ -3,6 +3,7 @@
 // Microsoft Edge WebView2 Runtime it finds. Either can be missing on a user's machine:
 // each then gives a problem that says what is missing and where to get it.
 #include "com.hpp"
+#include "handles.hpp"
 
 #include <WebView2.h>
 
@@ -26,7 +27,6 @@ class WebView2Loader {
   // Loads the DLL beside the executable and asks it for an installed runtime.
   // `product` names the program in the dialog text.
   static std::variant<std::unique_ptr<WebView2Loader>, StartupProblem> open(const std::string& product);
-  ~WebView2Loader();
   WebView2Loader(const WebView2Loader&) = delete;
   WebView2Loader& operator=(const WebView2Loader&) = delete;
 
@@ -40,9 +40,9 @@ class WebView2Loader {
   using CreateEnvironment = decltype(CreateCoreWebView2EnvironmentWithOptions);
   using BrowserVersion = decltype(GetAvailableCoreWebView2BrowserVersionString);
 
-  WebView2Loader(HMODULE module, CreateEnvironment* create);
+  WebView2Loader(UniqueModule module, CreateEnvironment* create);
 
-  HMODULE module_;
+  UniqueModule module_;
   CreateEnvironment* create_;
   std::wstring runtime_version_;
 };

@@ -10,14 +10,9 @@ namespace {
 
 std::string error_text(const char* what) { return std::string(what) + " (error " + std::to_string(GetLastError()) + ")"; }
 
-struct BitmapDeleter {
-  void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-using OwnedBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
-
 }  // namespace
 
-OwnedIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba) {
+UniqueIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba) {
   const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
   if (width <= 0 || height <= 0 || rgba.size() != bytes)
     throw std::runtime_error("the icon image is not " + std::to_string(width) + " x " + std::to_string(height) +
@@ -34,7 +29,7 @@ OwnedIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>&
   header.bV5BlueMask = 0x000000FF;
   header.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
-  OwnedBitmap color(
+  UniqueBitmap color(
       CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!color) throw std::runtime_error(error_text("cannot make the icon's colour bitmap"));
   auto* out = static_cast<std::uint8_t*>(bits);
@@ -47,10 +42,10 @@ OwnedIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>&
   // A monochrome bitmap's rows are padded to 16 bits. Without bits of its own the mask
   // would be whatever the memory held.
   const std::vector<std::uint8_t> zeros(static_cast<std::size_t>((width + 15) / 16) * 2 * height, 0);
-  OwnedBitmap mask(CreateBitmap(width, height, 1, 1, zeros.data()));
+  UniqueBitmap mask(CreateBitmap(width, height, 1, 1, zeros.data()));
   if (!mask) throw std::runtime_error(error_text("cannot make the icon's mask"));
   ICONINFO info{TRUE, 0, 0, mask.get(), color.get()};
-  OwnedIcon icon(CreateIconIndirect(&info));  // copies both bitmaps
+  UniqueIcon icon(CreateIconIndirect(&info));  // copies both bitmaps
   if (!icon) throw std::runtime_error(error_text("cannot make the icon"));
   return icon;
 }
@@ -63,7 +58,7 @@ WindowIcons::WindowIcons(const std::optional<Icon>& fallback)
                             std::vector<std::uint8_t>(fallback->rgba.begin(), fallback->rgba.end()));
 }
 
-OwnedIcon WindowIcons::load(int size) const {
+UniqueIcon WindowIcons::load(int size) const {
   HANDLE loaded = nullptr;
   // The group's image nearest the size, scaled to it; the fallback image scaled to it.
   if (from_resource_)
@@ -71,15 +66,15 @@ OwnedIcon WindowIcons::load(int size) const {
   else if (image_)
     loaded = CopyImage(image_.get(), IMAGE_ICON, size, size, 0);
   else
-    return nullptr;
+    return {};
   if (!loaded)
     throw std::runtime_error(error_text(("cannot make the " + std::to_string(size) + " px window icon").c_str()));
-  return OwnedIcon(static_cast<HICON>(loaded));
+  return UniqueIcon(static_cast<HICON>(loaded));
 }
 
 void WindowIcons::apply(HWND window, UINT dpi) {
-  OwnedIcon small = load(GetSystemMetricsForDpi(SM_CXSMICON, dpi));
-  OwnedIcon large = load(GetSystemMetricsForDpi(SM_CXICON, dpi));
+  UniqueIcon small = load(GetSystemMetricsForDpi(SM_CXSMICON, dpi));
+  UniqueIcon large = load(GetSystemMetricsForDpi(SM_CXICON, dpi));
   if (!small || !large) return;  // neither source: the window class's icon stays
   // The window still shows the icons given before until it has the new ones.
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));

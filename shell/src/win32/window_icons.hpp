@@ -2,29 +2,24 @@
 // A window's small icon (title bar, task bar) and large icon (Alt+Tab) at the window's
 // DPI, owned: from the executable's icon group when it carries one, else from the
 // configuration's RGBA image.
+#include "handles.hpp"
+
 #include <shell/config.hpp>
 
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace shell::win32 {
-
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
 // The icon group the program's resource script gives the executable.
 inline constexpr WORD program_icon_group = 32512;
 
 // An icon of 32-bit RGBA rows, top to bottom, with an all-zero mask: its alpha alone
 // decides what shows. Throws std::runtime_error when the system refuses it.
-OwnedIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba);
+UniqueIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 class WindowIcons {
  public:
@@ -38,12 +33,12 @@ class WindowIcons {
   void apply(HWND window, UINT dpi);
 
  private:
-  OwnedIcon load(int size) const;
+  UniqueIcon load(int size) const;
 
   HINSTANCE module_;
   bool from_resource_;
-  OwnedIcon image_;  // the configuration's image at its own size; empty without one
-  OwnedIcon small_, large_;
+  UniqueIcon image_;  // the configuration's image at its own size; empty without one
+  UniqueIcon small_, large_;
 };
 
 }  // namespace shell::win32
