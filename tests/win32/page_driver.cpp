@@ -120,7 +120,12 @@ int main(int argc, char** argv) {
   const shell::WindowConfig& main_config = config.windows.at(0);
   const shell::PermissionSet permissions = velmoor::make_permission_set();
 
-  auto queue = std::make_shared<shell::win32::MainThreadQueue>();
+  auto opened = shell::win32::MainThreadQueue::open();
+  if (!opened) {
+    std::fprintf(stderr, "page_driver: %s\n", opened.error().c_str());
+    return 2;
+  }
+  const auto queue = *opened;
   shell::win32::Window::Events events;
   events.destroyed = [] { PostQuitMessage(0); };
   shell::window::Controller* rules = nullptr;

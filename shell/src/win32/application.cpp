@@ -88,12 +88,12 @@ void say(const std::string& line) {
 class Win32Application final : public App {
  public:
   Win32Application(Builder::Parts parts, Context context, std::unique_ptr<WebView2Loader> loader,
-                   std::unique_ptr<InstanceGuard> guard)
+                   std::unique_ptr<InstanceGuard> guard, std::shared_ptr<MainThreadQueue> queue)
       : guard_(std::move(guard)),
         context_(std::move(context)),
         parts_(std::move(parts)),
         loader_(std::move(loader)),
-        queue_(std::make_shared<MainThreadQueue>()),
+        queue_(std::move(queue)),
         core_(std::make_shared<QueueCore>(queue_)) {
     bridge_ = std::make_unique<PageBridge>(
         context_, parts_, PageOrigin{std::string(asset_scheme), std::string(asset_host)},
@@ -295,8 +295,11 @@ Expected<void> run_with_runtime(Builder::Parts parts, Context context, std::uniq
     ComApartment com;
     if (FAILED(com.result())) {
       ran = Unexpected("cannot initialise COM for the web view");
+    } else if (auto queue = MainThreadQueue::open(); !queue) {
+      ran = Unexpected(queue.error());
     } else {
-      Win32Application app(std::move(parts), std::move(context), std::move(std::get<0>(loaded)), std::move(guard));
+      Win32Application app(std::move(parts), std::move(context), std::move(std::get<0>(loaded)), std::move(guard),
+                           std::move(*queue));
       ran = app.run();
     }
   } catch (const std::exception& e) {

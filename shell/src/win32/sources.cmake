@@ -4,6 +4,7 @@ set(VELMOOR_SHELL_WIN32_SOURCES
   ${_win32}/application.cpp
   ${_win32}/instance_guard.cpp
   ${_win32}/main_thread.cpp
+  ${_win32}/message_window.cpp
   ${_win32}/monitors.cpp
   ${_win32}/notices.cpp
   ${_win32}/../page_bridge.cpp
