@@ -286,9 +286,9 @@ namespace {
 Expected<void> run_with_runtime(Builder::Parts parts, Context context, std::unique_ptr<InstanceGuard> guard) {
   const std::string product = context.config.identity.product_name;
   auto loaded = WebView2Loader::open(product);
-  if (auto* problem = std::get_if<StartupProblem>(&loaded)) {
-    show_notice(product, problem->dialog);
-    return Unexpected(problem->line);
+  if (!loaded) {
+    show_notice(product, loaded.error().dialog);
+    return Unexpected(loaded.error().line);
   }
   Expected<void> ran;
   try {
@@ -298,7 +298,7 @@ Expected<void> run_with_runtime(Builder::Parts parts, Context context, std::uniq
     } else if (auto queue = MainThreadQueue::open(); !queue) {
       ran = Unexpected(queue.error());
     } else {
-      Win32Application app(std::move(parts), std::move(context), std::move(std::get<0>(loaded)), std::move(guard),
+      Win32Application app(std::move(parts), std::move(context), std::move(*loaded), std::move(guard),
                            std::move(*queue));
       ran = app.run();
     }

@@ -53,21 +53,21 @@ std::string system_message(DWORD error) {
   return message.empty() ? "unknown error" : message;
 }
 
-std::variant<std::unique_ptr<WebView2Loader>, StartupProblem> WebView2Loader::open(const std::string& product) {
+Expected<std::unique_ptr<WebView2Loader>, StartupProblem> WebView2Loader::open(const std::string& product) {
   const std::wstring path = executable_folder() + L"WebView2Loader.dll";
   // The full path and no search of the current folder: no other copy can be picked up,
   // and the loader's own dependencies come from the system.
   UniqueModule module(
       LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
-  if (!module) return loader_missing(product, path, GetLastError());
+  if (!module) return Unexpected(loader_missing(product, path, GetLastError()));
 
   auto* create = entry_point<CreateEnvironment>(module.get(), "CreateCoreWebView2EnvironmentWithOptions");
   auto* version = entry_point<BrowserVersion>(module.get(), "GetAvailableCoreWebView2BrowserVersionString");
-  if (!create || !version) return loader_missing(product, path, ERROR_PROC_NOT_FOUND);
+  if (!create || !version) return Unexpected(loader_missing(product, path, ERROR_PROC_NOT_FOUND));
   std::unique_ptr<WebView2Loader> loader(new WebView2Loader(std::move(module), create));
   CoTaskString found;
   const HRESULT hr = version(nullptr, found.put());
-  if (FAILED(hr) || !found.text || !*found.text) return runtime_missing(product, FAILED(hr) ? hr : E_FAIL);
+  if (FAILED(hr) || !found.text || !*found.text) return Unexpected(runtime_missing(product, FAILED(hr) ? hr : E_FAIL));
   loader->runtime_version_ = found.text;
   return loader;
 }

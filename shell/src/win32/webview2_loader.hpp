@@ -5,11 +5,12 @@
 #include "com.hpp"
 #include "handles.hpp"
 
+#include <shell/expected.hpp>
+
 #include <WebView2.h>
 
 #include <memory>
 #include <string>
-#include <variant>
 
 namespace shell::win32 {
 
@@ -26,7 +27,7 @@ class WebView2Loader {
  public:
   // Loads the DLL beside the executable and asks it for an installed runtime.
   // `product` names the program in the dialog text.
-  static std::variant<std::unique_ptr<WebView2Loader>, StartupProblem> open(const std::string& product);
+  static Expected<std::unique_ptr<WebView2Loader>, StartupProblem> open(const std::string& product);
   WebView2Loader(const WebView2Loader&) = delete;
   WebView2Loader& operator=(const WebView2Loader&) = delete;
 

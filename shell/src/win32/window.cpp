@@ -53,6 +53,12 @@ std::optional<std::string> let_desktop_show_through(HWND hwnd) {
   return std::nullopt;
 }
 
+WindowIcons icons_for(const WindowConfig& config) {
+  auto icons = WindowIcons::make(config.icon);
+  if (!icons) throw std::runtime_error(icons.error());
+  return std::move(*icons);
+}
+
 const wchar_t* cursor_named(std::string_view name) {
   static const std::pair<std::string_view, const wchar_t*> cursors[] = {
       {"default", IDC_ARROW},    {"pointer", IDC_HAND},       {"text", IDC_IBEAM},       {"wait", IDC_WAIT},
@@ -70,7 +76,7 @@ const wchar_t* cursor_named(std::string_view name) {
 Window::Window(const WindowConfig& config, const std::wstring& class_name, Events events)
     : label_(config.label),
       events_(std::move(events)),
-      icons_(config.icon),
+      icons_(icons_for(config)),
       decorated_(config.decorations),
       resizable_(config.resizable) {
   register_class(class_name, &Window::procedure, config.transparent);
@@ -132,10 +138,8 @@ void Window::restyle() {
 bool Window::pinned() const { return limits_.min && limits_.max && *limits_.min == *limits_.max; }
 
 void Window::show_icons() {
-  try {
-    icons_.apply(hwnd_, dpi_);
-  } catch (const std::exception& e) {
-    const std::string line = "window `" + label_ + "`: " + e.what() + "; its icon stays as it was\n";
+  if (auto shown = icons_.apply(hwnd_, dpi_); !shown) {
+    const std::string line = "window `" + label_ + "`: " + shown.error() + "; its icon stays as it was\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

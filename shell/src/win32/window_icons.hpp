@@ -5,6 +5,7 @@
 #include "handles.hpp"
 
 #include <shell/config.hpp>
+#include <shell/expected.hpp>
 
 #include <windows.h>
 
@@ -18,22 +19,25 @@ namespace shell::win32 {
 inline constexpr WORD program_icon_group = 32512;
 
 // An icon of 32-bit RGBA rows, top to bottom, with an all-zero mask: its alpha alone
-// decides what shows. Throws std::runtime_error when the system refuses it.
-UniqueIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba);
+// decides what shows. Fails when the image is malformed or the system refuses it.
+Expected<UniqueIcon> icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 class WindowIcons {
  public:
   // `fallback`: the configuration's image, used when the executable has no icon group
-  // (copied). Throws std::runtime_error when that image is malformed.
-  explicit WindowIcons(const std::optional<Icon>& fallback);
+  // (copied). Fails when that image is malformed.
+  static Expected<WindowIcons> make(const std::optional<Icon>& fallback);
 
   // Gives `window` its two icons at `dpi`, each at the system's icon size for it, and
-  // destroys the ones it had from here before. Throws std::runtime_error, naming the
-  // size, when no icon of that size can be made; the window keeps what it had.
-  void apply(HWND window, UINT dpi);
+  // destroys the ones it had from here before. Fails, naming the size, when no icon of
+  // that size can be made; the window then keeps what it had.
+  Expected<void> apply(HWND window, UINT dpi);
 
  private:
-  UniqueIcon load(int size) const;
+  WindowIcons(HINSTANCE module, bool from_resource, UniqueIcon image)
+      : module_(module), from_resource_(from_resource), image_(std::move(image)) {}
+  // Empty when there is neither source.
+  Expected<UniqueIcon> load(int size) const;
 
   HINSTANCE module_;
   bool from_resource_;

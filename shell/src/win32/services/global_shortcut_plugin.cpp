@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace shell {
 
@@ -45,9 +44,9 @@ bool held(const Chord& c) {
 class HotKey {
  public:
   // Gives the registration, or the system's error code.
-  static std::variant<std::unique_ptr<HotKey>, DWORD> acquire(HWND window, int id, Chord chord) {
+  static Expected<std::unique_ptr<HotKey>, DWORD> acquire(HWND window, int id, Chord chord) {
     // MOD_NOREPEAT: no WM_HOTKEY for auto-repeat where the system honours it.
-    if (!RegisterHotKey(window, id, chord.modifiers | MOD_NOREPEAT, chord.key)) return GetLastError();
+    if (!RegisterHotKey(window, id, chord.modifiers | MOD_NOREPEAT, chord.key)) return Unexpected(GetLastError());
     return std::unique_ptr<HotKey>(new HotKey(window, id));
   }
   HotKey(const HotKey&) = delete;
@@ -93,9 +92,9 @@ class HotkeyKeyboard final : public shortcut::Keyboard {
     }
     const int id = next_hotkey_id_++;
     auto hotkey = HotKey::acquire(window_->get(), id, chord);
-    if (auto* error = std::get_if<DWORD>(&hotkey)) return Unexpected(refusal(*error));
+    if (!hotkey) return Unexpected(refusal(hotkey.error()));
     chords_[id] = chord;
-    return std::unique_ptr<shortcut::Grab>(std::make_unique<Held>(std::move(std::get<0>(hotkey)), chords_));
+    return std::unique_ptr<shortcut::Grab>(std::make_unique<Held>(std::move(*hotkey), chords_));
   }
 
   void stop() override { window_.reset(); }
