@@ -39,6 +39,17 @@ struct HandlerRun {
 
 using RunLog = std::vector<HandlerRun>;
 
+// The error of the first of these reads that failed, in order.
+template <typename... Reads>
+std::optional<shell::InvokeError> first_failure(const Reads&... reads) {
+  std::optional<shell::InvokeError> first;
+  auto note = [&first](const auto& read) {
+    if (!first && !read) first = read.error();
+  };
+  (note(reads), ...);
+  return first;
+}
+
 // Records each run and delegates to a real plugin's commands where there is one.
 // Otherwise it stands in for a display service: it has every operation of its
 // module (whichever the message calls) and reads arguments the way those services
@@ -69,18 +80,21 @@ class RecordingPlugin final : public shell::Plugin {
  private:
   shell::InvokeResult stand_in(const Json& args, const shell::InvokeContext& ctx) {
     shell::args::Reader r(args, name_ + "." + called_);
-    if (auto value = r.optional<Json>("value"); value && value->is_object()) {
-      auto v = r.object("value");
-      v.optional<std::string>("unit");
-      v.optional<double>("width");
-      v.optional<int>("height");
-      v.optional<std::int64_t>("x");
-    } else {
-      r.optional<bool>("value");
+    const auto value = r.optional<Json>("value");
+    if (!value) return shell::Unexpected(value.error());
+    if (*value && (*value)->is_object()) {
+      const auto v = r.object("value");
+      if (!v) return shell::Unexpected(v.error());
+      if (auto error = first_failure(v->optional<std::string>("unit"), v->optional<double>("width"),
+                                     v->optional<int>("height"), v->optional<std::int64_t>("x")))
+        return shell::Unexpected(std::move(*error));
+    } else if (auto error = first_failure(r.optional<bool>("value"))) {
+      return shell::Unexpected(std::move(*error));
     }
-    r.optional<std::vector<std::string>>("shortcuts");
-    r.optional<std::string>("url");
-    if (auto handler = r.optional<int>("handler")) ctx.send_to_channel(*handler, args);
+    const auto handler = r.optional<int>("handler");
+    if (auto error = first_failure(r.optional<std::vector<std::string>>("shortcuts"), r.optional<std::string>("url"), handler))
+      return shell::Unexpected(std::move(*error));
+    if (*handler) ctx.send_to_channel(**handler, args);
     return shell::InvokeResult::ok(args);
   }
 

@@ -31,7 +31,11 @@ class RecordingPlugin : public shell::Plugin {
 
   const shell::Command commands_[5] = {
       recorded("set_decorations",
-               [](const Json& args) { return InvokeResult::ok(shell::args::get<bool>(args, "value", "window.set_decorations")); }),
+               [](const Json& args) -> InvokeResult {
+                 const auto value = shell::args::get<bool>(args, "value", "window.set_decorations");
+                 if (!value) return shell::Unexpected(value.error());
+                 return InvokeResult::ok(*value);
+               }),
       recorded("close", [](const Json&) { return InvokeResult::ok(); }),
       recorded("throws", [](const Json&) -> InvokeResult { throw std::runtime_error("boom"); }),
       recorded("throws_json", [](const Json& args) { return InvokeResult::ok(args.at("nothing")); }),

@@ -3,7 +3,6 @@
 #include "../../shell/src/services/https_address.hpp"
 #include "../../shell/src/services/opener_plugin.hpp"
 
-#include <shell/args.hpp>
 #include <shell/permissions.hpp>
 
 #include <gtest/gtest.h>
@@ -45,11 +44,7 @@ TEST(OpenerRules, AnswersNameWhatTheSystemWasHanded) {
   permissions.set_url_scope({{"https://*"}, {}});
   const shell::Caller caller{"main", "main", shell::Origin::local};
   auto open = [&](std::string_view command, const Json& args) {
-    try {
-      return opener->find(command)->run(args, {caller, permissions, {}});
-    } catch (const shell::args::Error& e) {
-      return shell::InvokeResult::error(e.error());
-    }
+    return opener->find(command)->run(args, {caller, permissions, {}});
   };
 
   struct Case {

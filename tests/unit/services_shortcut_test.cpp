@@ -2,7 +2,6 @@
 // over a Keyboard that records which chords it holds and can refuse some.
 #include "../../shell/src/services/global_shortcut_plugin.hpp"
 
-#include <shell/args.hpp>
 #include <shell/permissions.hpp>
 
 #include <gtest/gtest.h>
@@ -66,11 +65,7 @@ struct ShortcutRulesTest : ::testing::Test {
                                reports.emplace_back(channel, std::move(payload));
                                if (on_report) on_report();
                              }};
-    try {
-      return plugin->find(command)->run(args, ctx);
-    } catch (const shell::args::Error& e) {
-      return shell::InvokeResult::error(e.error());
-    }
+    return plugin->find(command)->run(args, ctx);
   }
   std::shared_ptr<shell::Plugin> fresh_plugin() {
     return make_plugin([this](KeyEvents& events) {

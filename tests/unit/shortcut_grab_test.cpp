@@ -1,7 +1,6 @@
 // The global shortcut service against a real X server of its own: grabs, press and
 // release reports from synthetic key events, and refusals that leave nothing grabbed.
 #include <gtest/gtest.h>
-#include <shell/args.hpp>
 #include <shell/permissions.hpp>
 #include <shell/services.hpp>
 #include <shell/unique_handle.hpp>
@@ -67,13 +66,9 @@ struct ShortcutGrabTest : ::testing::Test {
     shell::InvokeContext ctx{caller, permissions, [this](int channel, Json payload) {
                                reports.emplace_back(channel, std::move(payload));
                              }};
-    try {
-      const shell::Command* found = service->find(command);
-      if (!found) return shell::InvokeResult::error(shell::InvokeError::not_found(command));
-      return found->run(args, ctx);
-    } catch (const shell::args::Error& e) {
-      return shell::InvokeResult::error(e.error());
-    }
+    const shell::Command* found = service->find(command);
+    if (!found) return shell::InvokeResult::error(shell::InvokeError::not_found(command));
+    return found->run(args, ctx);
   }
 
   void send_keys(std::initializer_list<std::pair<KeySym, bool>> keys) {

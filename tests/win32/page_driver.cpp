@@ -121,7 +121,12 @@ int main(int argc, char** argv) {
   const shell::WindowConfig& main_config = config.windows.at(0);
   const shell::PermissionSet permissions = velmoor::make_permission_set();
 
-  auto queue = std::make_shared<shell::win32::MainThreadQueue>();
+  auto opened = shell::win32::MainThreadQueue::open();
+  if (!opened) {
+    std::fprintf(stderr, "page_driver: %s\n", opened.error().c_str());
+    return 2;
+  }
+  const auto queue = *opened;
   auto made = shell::win32::NativeWindow::create(main_config, L"com.kestrava.overlay.window");
   if (!made) {
     std::fprintf(stderr, "page_driver: %s\n", made.error().c_str());

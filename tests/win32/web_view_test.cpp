@@ -17,6 +17,8 @@
 
 #include <shell/services.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -127,8 +129,8 @@ struct FakeView final : fakes::ICoreWebView2_4Base {
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override { return *out = keep(settings), S_OK; }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(source), S_OK; }
-  // Set when the browser process has ended: the view is closed and every call fails,
-  // as the runtime's documentation says of a view after BrowserProcessExited.
+  // Set when the view is closed, by its controller's Close or because the browser
+  // process has ended: every call then fails, as the runtime's documentation says.
   bool closed = false;
   std::vector<std::wstring> cancelled;  // navigations our handler cancelled
 
@@ -171,47 +173,75 @@ struct FakeView final : fakes::ICoreWebView2_4Base {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
-                                                   EventRegistrationToken*) override {
+                                                   EventRegistrationToken* token) override {
+    *token = give_token();
     on_message = shell::win32::ComPtr<ICoreWebView2WebMessageReceivedEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* h,
-                                                     EventRegistrationToken*) override {
+                                                     EventRegistrationToken* token) override {
+    *token = give_token();
     on_resource = shell::win32::ComPtr<ICoreWebView2WebResourceRequestedEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
-                                                   EventRegistrationToken*) override {
+                                                   EventRegistrationToken* token) override {
+    *token = give_token();
     on_navigation = shell::win32::ComPtr<ICoreWebView2NavigationStartingEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
-                                                        EventRegistrationToken*) override {
+                                                        EventRegistrationToken* token) override {
+    *token = give_token();
     on_frame_navigation = shell::win32::ComPtr<ICoreWebView2NavigationStartingEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
-                                                   EventRegistrationToken*) override {
+                                                   EventRegistrationToken* token) override {
+    *token = give_token();
     on_new_window = shell::win32::ComPtr<ICoreWebView2NewWindowRequestedEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h,
-                                                    EventRegistrationToken*) override {
+                                                    EventRegistrationToken* token) override {
+    *token = give_token();
     on_permission = shell::win32::ComPtr<ICoreWebView2PermissionRequestedEventHandler>::ref(h);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
-                                              EventRegistrationToken*) override {
+                                              EventRegistrationToken* token) override {
+    *token = give_token();
     on_process_failed = shell::win32::ComPtr<ICoreWebView2ProcessFailedEventHandler>::ref(h);
     return S_OK;
   }
   // ICoreWebView2_4: DownloadStarting is raised once a download has begun, before
   // any save dialog, with the view as its sender.
   HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
-                                                 EventRegistrationToken*) override {
+                                                 EventRegistrationToken* token) override {
+    *token = give_token();
     on_download = shell::win32::ComPtr<ICoreWebView2DownloadStartingEventHandler>::ref(h);
     return S_OK;
   }
+  // Handlers are added with tokens of their own; a removal drops its handler. Once the
+  // view is closed every call fails, removals too, as documented.
+  std::int64_t next_token = 1;
+  std::vector<std::int64_t> removed;
+  EventRegistrationToken give_token() { return EventRegistrationToken{next_token++}; }
+  template <typename Handler>
+  HRESULT take(EventRegistrationToken token, shell::win32::ComPtr<Handler>& handler) {
+    if (closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    removed.push_back(token.value);
+    handler.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override { return take(token, on_message); }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override { return take(token, on_resource); }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override { return take(token, on_navigation); }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventRegistrationToken token) override { return take(token, on_frame_navigation); }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override { return take(token, on_new_window); }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventRegistrationToken token) override { return take(token, on_permission); }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override { return take(token, on_process_failed); }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventRegistrationToken token) override { return take(token, on_download); }
   HRESULT STDMETHODCALLTYPE Reload() override {
     if (closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     ++reloads;
@@ -251,7 +281,7 @@ struct FakeController final : fakes::ICoreWebView2Controller2Base {
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override { return bounds = r, S_OK; }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL on) override { return visible = on, S_OK; }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Close() override { return closed = true, S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override { return closed = view->closed = true, S_OK; }
   HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override { return background = c, S_OK; }
 };
 
@@ -620,6 +650,10 @@ int main() {
     web_view = nullptr;
   }
   check(controller.closed, "the view is closed when it goes");
+  std::sort(view.removed.begin(), view.removed.end());
+  check(view.removed == std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8} && !view.on_message && !view.on_resource &&
+            !view.on_navigation && !view.on_process_failed,
+        "each of its eight handlers is removed with its own token before the view is closed");
   environment->Release();
 
   // The browser process ends: the view is closed for good, so nothing is reloaded in it;

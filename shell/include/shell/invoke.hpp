@@ -1,5 +1,7 @@
 #pragma once
 // What a page command call carries and what it is answered with.
+#include <shell/expected.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -37,6 +39,8 @@ class InvokeResult {
  public:
   static InvokeResult ok(Json value = nullptr) { return InvokeResult(std::move(value)); }
   static InvokeResult error(InvokeError e) { return InvokeResult(std::move(e)); }
+  // A failure carried so far as an Expected's error: `return Unexpected(read.error());`.
+  InvokeResult(Unexpected<InvokeError> failure) : v_(std::move(failure.error)) {}
 
   bool is_ok() const { return std::holds_alternative<Json>(v_); }
   const Json& value() const { return std::get<Json>(v_); }

@@ -17,9 +17,11 @@ class EventPlugin final : public Plugin {
   InvokeResult listen(const Json& args, const InvokeContext& ctx) {
     args::Reader r(args, "event.listen");
     auto event = event_name(r);
+    if (!event) return Unexpected(event.error());
     auto handler = r.get<std::int64_t>("handler");
-    if (handler <= 0) r.fail("handler", "expected a callback id (a positive integer)");
-    auto id = registry_->listen(ctx.caller.webview_label, std::move(event), handler);
+    if (!handler) return Unexpected(handler.error());
+    if (*handler <= 0) return r.fail("handler", "expected a callback id (a positive integer)");
+    auto id = registry_->listen(ctx.caller.webview_label, std::move(*event), *handler);
     if (!id) return InvokeResult::error(InvokeError::failed("cannot listen: " + id.error()));
     return InvokeResult::ok(*id);
   }
@@ -27,9 +29,11 @@ class EventPlugin final : public Plugin {
   InvokeResult unlisten(const Json& args, const InvokeContext& ctx) {
     args::Reader r(args, "event.unlisten");
     auto event = event_name(r);
+    if (!event) return Unexpected(event.error());
     auto id = r.get<std::int64_t>("eventId");
-    if (!registry_->unlisten(ctx.caller.webview_label, event, id))
-      return InvokeResult::error(InvokeError::failed("no subscription " + std::to_string(id) + " to event `" + event +
+    if (!id) return Unexpected(id.error());
+    if (!registry_->unlisten(ctx.caller.webview_label, *event, *id))
+      return InvokeResult::error(InvokeError::failed("no subscription " + std::to_string(*id) + " to event `" + *event +
                                                      "` in this page"));
     return InvokeResult::ok();
   }
@@ -37,15 +41,18 @@ class EventPlugin final : public Plugin {
   InvokeResult emit(const Json& args, const InvokeContext&) {
     args::Reader r(args, "event.emit");
     auto event = event_name(r);
-    registry_->emit(event, r.optional<Json>("payload").value_or(nullptr));
+    if (!event) return Unexpected(event.error());
+    auto payload = r.optional<Json>("payload");
+    if (!payload) return Unexpected(payload.error());
+    registry_->emit(*event, payload->value_or(nullptr));
     return InvokeResult::ok();
   }
 
-  static std::string event_name(const args::Reader& r) {
+  static args::Read<std::string> event_name(const args::Reader& r) {
     auto event = r.get<std::string>("event");
-    if (!is_valid_event_name(event))
-      r.fail("event", "an event name holds 1 to " + std::to_string(max_event_name_bytes) +
-                          " letters, digits, '-', '/', ':' and '_'");
+    if (event && !is_valid_event_name(*event))
+      return r.fail("event", "an event name holds 1 to " + std::to_string(max_event_name_bytes) +
+                                 " letters, digits, '-', '/', ':' and '_'");
     return event;
   }
 

@@ -1,4 +1,3 @@
-#include <shell/args.hpp>
 #include <shell/router.hpp>
 
 #include <exception>
@@ -94,8 +93,6 @@ InvokeResult Router::dispatch(std::string_view command, const Json& args, const 
     }
     if (!answer) return InvokeResult::error(InvokeError::not_found(command));
     return std::move(*answer);
-  } catch (const args::Error& e) {
-    return InvokeResult::error(e.error());
   } catch (const Json::exception& e) {
     return InvokeResult::error(InvokeError::invalid_args(command, "args", e.what()));
   } catch (const std::exception& e) {

@@ -24,7 +24,7 @@ constexpr std::string_view activate_line = "activate\n";
 constexpr std::string_view answer_line = "ok\n";
 constexpr std::size_t longest_line = 64;
 
-Unexpected errno_text(const std::string& what) { return Unexpected(what + ": " + std::strerror(errno)); }
+Unexpected<> errno_text(const std::string& what) { return Unexpected(what + ": " + std::strerror(errno)); }
 
 bool same_user(int fd) {
   ucred peer{};

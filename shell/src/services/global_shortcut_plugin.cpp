@@ -47,15 +47,15 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
 
   // The chord of an accelerator on this keyboard. A text that is no accelerator is
   // an argument error; one that no key of this keyboard gives fails.
-  Expected<Chord> resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
+  Expected<Chord, InvokeError> resolve(const args::Reader& r, std::string_view arg, const std::string& text) {
     const auto accelerator = parse_accelerator(text);
-    if (!accelerator) r.fail(arg, accelerator.error());
+    if (!accelerator) return r.fail(arg, accelerator.error());
     // Held system-wide, a bare key would be taken from every program as it is typed.
     if (accelerator->modifiers == 0 && !is_function_key(*accelerator))
-      r.fail(arg, "accelerator \"" + text + "\" has no modifier: only F1 to F24 may be used alone");
-    if (auto ready = keyboard_->available(); !ready) return Unexpected(ready.error());
+      return r.fail(arg, "accelerator \"" + text + "\" has no modifier: only F1 to F24 may be used alone");
+    if (auto ready = keyboard_->available(); !ready) return Unexpected(InvokeError::failed(ready.error()));
     const auto chord = keyboard_->chord_for(*accelerator);
-    if (!chord) return Unexpected("accelerator \"" + text + "\": no key of this keyboard gives it");
+    if (!chord) return Unexpected(InvokeError::failed("accelerator \"" + text + "\": no key of this keyboard gives it"));
     return *chord;
   }
 
@@ -69,8 +69,11 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
   InvokeResult register_chords(std::string_view command, const Json& args, const InvokeContext& ctx) {
     args::Reader r(args, command);
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
-    const int channel = r.get<int>("handler");
-    if (channel <= 0) r.fail("handler", "expected a channel id (a positive integer)");
+    if (!texts) return Unexpected(texts.error());
+    const auto channel_read = r.get<int>("handler");
+    if (!channel_read) return Unexpected(channel_read.error());
+    const int channel = *channel_read;
+    if (channel <= 0) return r.fail("handler", "expected a channel id (a positive integer)");
 
     // All or nothing, whatever the list: first the whole list is checked, then the
     // new chords are grabbed, and only once every grab holds is anything recorded.
@@ -80,13 +83,13 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
       Registration* held;  // this chord's registration before the call, if any
     };
     std::vector<Entry> entries;
-    for (const auto& text : texts) {
+    for (const auto& text : *texts) {
       const auto resolved = resolve(r, "shortcuts", text);
-      if (!resolved) return failed(resolved.error());
+      if (!resolved) return Unexpected(resolved.error());
       const Chord chord = *resolved;
       for (const auto& e : entries)
         if (e.chord == chord)
-          r.fail("shortcuts", "accelerator \"" + text + "\" gives the same key chord as \"" + e.text + "\"");
+          return r.fail("shortcuts", "accelerator \"" + text + "\" gives the same key chord as \"" + e.text + "\"");
       auto held = find(chord);
       entries.push_back({text, chord, held == registrations_.end() ? nullptr : held->get()});
     }
@@ -125,24 +128,27 @@ class GlobalShortcutPlugin final : public Plugin, KeyEvents {
 
   InvokeResult is_registered(const Json& args, const InvokeContext&) {
     args::Reader r(args, "global_shortcut.is_registered");
-    const auto chord = resolve(r, "shortcut", r.get<std::string>("shortcut"));
-    if (!chord) return failed(chord.error());
+    const auto text = r.get<std::string>("shortcut");
+    if (!text) return Unexpected(text.error());
+    const auto chord = resolve(r, "shortcut", *text);
+    if (!chord) return Unexpected(chord.error());
     return InvokeResult::ok(find(*chord) != registrations_.end());
   }
 
   InvokeResult unregister_chords(const Json& args, const InvokeContext&) {
     args::Reader r(args, "global_shortcut.unregister");
     const auto texts = r.get<std::vector<std::string>>("shortcuts");
+    if (!texts) return Unexpected(texts.error());
     std::vector<Chord> chords;
-    for (const auto& text : texts) {
+    for (const auto& text : *texts) {
       const auto chord = resolve(r, "shortcuts", text);
-      if (!chord) return failed(chord.error());
+      if (!chord) return Unexpected(chord.error());
       chords.push_back(*chord);
     }
     std::string missing;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < texts->size(); ++i) {
       auto it = find(chords[i]);
-      if (it == registrations_.end()) missing += (missing.empty() ? "\"" : ", \"") + texts[i] + "\"";
+      if (it == registrations_.end()) missing += (missing.empty() ? "\"" : ", \"") + (*texts)[i] + "\"";
       else registrations_.erase(it);
     }
     if (!missing.empty()) return failed("accelerator " + missing + " is not registered");

@@ -19,9 +19,10 @@ class OpenerPlugin final : public Plugin {
  private:
   InvokeResult open_url(const Json& args, const InvokeContext& ctx) {
     const auto text = args::get<std::string>(args, "url", "opener.open_url");
+    if (!text) return Unexpected(text.error());
     // The scope sees, and the launcher gets, the address as written out again.
-    const auto url = parse_https_address(text);
-    if (!url) return InvokeResult::error(InvokeError::failed("opening \"" + text + "\" is refused: " + url.error()));
+    const auto url = parse_https_address(*text);
+    if (!url) return InvokeResult::error(InvokeError::failed("opening \"" + *text + "\" is refused: " + url.error()));
     if (!ctx.permissions.url_scope().admits(*url))
       return InvokeResult::error(InvokeError::failed("opening \"" + *url + "\" is not allowed by the URL scope"));
     const auto now = now_();
@@ -35,11 +36,15 @@ class OpenerPlugin final : public Plugin {
   }
 
   InvokeResult open_path(const Json& args, const InvokeContext&) {
-    return answer(launcher_->open_path(args::get<std::string>(args, "path", "opener.open_path")));
+    const auto path = args::get<std::string>(args, "path", "opener.open_path");
+    if (!path) return Unexpected(path.error());
+    return answer(launcher_->open_path(*path));
   }
 
   InvokeResult reveal_item_in_dir(const Json& args, const InvokeContext&) {
-    return answer(launcher_->reveal(args::get<std::string>(args, "path", "opener.reveal_item_in_dir")));
+    const auto path = args::get<std::string>(args, "path", "opener.reveal_item_in_dir");
+    if (!path) return Unexpected(path.error());
+    return answer(launcher_->reveal(*path));
   }
 
   static InvokeResult answer(const Handed& handed) {

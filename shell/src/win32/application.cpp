@@ -186,9 +186,9 @@ namespace {
 Expected<void> run_with_runtime(Builder::Extensions extensions, Context context, std::unique_ptr<InstanceGuard> guard) {
   const std::string product = context.config.identity.product_name;
   auto loaded = WebView2Loader::open(product);
-  if (auto* problem = std::get_if<StartupProblem>(&loaded)) {
-    show_notice(product, problem->dialog);
-    return Unexpected(problem->line);
+  if (!loaded) {
+    show_notice(product, loaded.error().dialog);
+    return Unexpected(loaded.error().line);
   }
   Expected<void> ran;
   // Every failure of the shell's own comes back as an Expected; what is left to throw is
@@ -197,9 +197,11 @@ Expected<void> run_with_runtime(Builder::Extensions extensions, Context context,
     ComApartment com;
     if (FAILED(com.result())) {
       ran = Unexpected("cannot initialise COM for the web view");
+    } else if (auto queue = MainThreadQueue::open(); !queue) {
+      ran = Unexpected(queue.error());
     } else {
-      Win32Application app(std::move(extensions), std::move(context), std::move(std::get<0>(loaded)), std::move(guard),
-                           std::make_shared<MainThreadQueue>());
+      Win32Application app(std::move(extensions), std::move(context), std::move(*loaded), std::move(guard),
+                           std::move(*queue));
       ran = app.run();
     }
   } catch (const std::exception& e) {

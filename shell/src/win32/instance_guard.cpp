@@ -44,16 +44,20 @@ Expected<instance::ClaimOf<std::unique_ptr<InstanceGuard>>> InstanceGuard::claim
   const std::wstring class_name = identifier + L".instance";
   const auto deadline = Clock::now() + patience;
   for (;;) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+    UniqueKernelObject mutex(CreateMutexW(nullptr, FALSE, mutex_name.c_str()));
     const DWORD error = GetLastError();
     if (!mutex) return Unexpected("cannot create " + narrow(mutex_name) + ": " + system_message(error));
     if (error != ERROR_ALREADY_EXISTS) {
-      std::unique_ptr<InstanceGuard> guard(new InstanceGuard(mutex, class_name));
-      if (!guard->window_)
-        return Unexpected("cannot create the window that later starts look for: " + system_message(GetLastError()));
+      std::unique_ptr<InstanceGuard> guard(new InstanceGuard(std::move(mutex)));
+      auto window = MessageWindow::create(class_name, MessageWindow::Kind::findable,
+                                          [self = guard.get()](HWND, UINT message, WPARAM wparam, LPARAM lparam) {
+                                            return self->handle(message, wparam, lparam);
+                                          });
+      if (!window) return Unexpected("cannot create the window that later starts look for: " + window.error());
+      guard->window_.emplace(std::move(*window));
       return instance::ClaimOf<std::unique_ptr<InstanceGuard>>(std::move(guard));
     }
-    CloseHandle(mutex);
+    mutex.reset();
     // The running copy makes its window right after the mutex, or is ending.
     if (HWND first = FindWindowW(class_name.c_str(), nullptr); first && ask_to_activate(first))
       return instance::ClaimOf<std::unique_ptr<InstanceGuard>>(instance::Activated{});
@@ -64,43 +68,11 @@ Expected<instance::ClaimOf<std::unique_ptr<InstanceGuard>>> InstanceGuard::claim
   }
 }
 
-InstanceGuard::InstanceGuard(HANDLE mutex, std::wstring class_name)
-    : mutex_(mutex), class_name_(std::move(class_name)) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &InstanceGuard::procedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = class_name_.c_str();
-  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
-  // Top-level and never shown, not message-only: FindWindowW sees only top-level windows.
-  // No title, so that nothing looking for the program's window by its title finds it.
-  CreateWindowExW(WS_EX_TOOLWINDOW, class_name_.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                  GetModuleHandleW(nullptr), this);
-}
-
-InstanceGuard::~InstanceGuard() {
-  if (window_) DestroyWindow(window_);
-  CloseHandle(mutex_);
-}
+InstanceGuard::InstanceGuard(UniqueKernelObject mutex) : mutex_(std::move(mutex)) {}
 
 void InstanceGuard::serve(Requests requests) { requests_ = std::move(requests); }
 
-LRESULT CALLBACK InstanceGuard::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<InstanceGuard*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<InstanceGuard*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
-  try {
-    return self->handle(hwnd, message, wparam, lparam);
-  } catch (...) {
-    return DefWindowProcW(hwnd, message, wparam, lparam);  // nothing unwinds into the system
-  }
-}
-
-LRESULT InstanceGuard::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> InstanceGuard::handle(UINT message, WPARAM, LPARAM lparam) {
   switch (message) {
     case WM_COPYDATA: {
       const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
@@ -114,12 +86,8 @@ LRESULT InstanceGuard::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       if (requests_.close) requests_.close();
       else PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      return 0;
   }
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+  return std::nullopt;
 }
 
 }  // namespace shell::win32

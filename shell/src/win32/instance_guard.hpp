@@ -5,6 +5,8 @@
 // WM_COPYDATA, to bring the program forward. The installer and the uninstaller find
 // the running copy by the same two names and ask it to close with WM_CLOSE.
 #include "../lifecycle/single_instance.hpp"
+#include "handles.hpp"
+#include "message_window.hpp"
 
 #include <shell/expected.hpp>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace shell::win32 {
@@ -25,7 +28,6 @@ class InstanceGuard {
     std::function<void()> close;     // asked to end, as the user's own close does
   };
 
-  ~InstanceGuard();
   InstanceGuard(const InstanceGuard&) = delete;
   InstanceGuard& operator=(const InstanceGuard&) = delete;
 
@@ -38,14 +40,12 @@ class InstanceGuard {
                                                                           std::chrono::milliseconds patience);
 
  private:
-  InstanceGuard(HANDLE mutex, std::wstring class_name);
-  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  explicit InstanceGuard(UniqueKernelObject mutex);
+  std::optional<LRESULT> handle(UINT message, WPARAM wparam, LPARAM lparam);
 
-  HANDLE mutex_;
-  std::wstring class_name_;
-  HWND window_ = nullptr;
+  UniqueKernelObject mutex_;  // released last: later starts find the window until it has gone
   Requests requests_;
+  std::optional<MessageWindow> window_;
 };
 
 }  // namespace shell::win32

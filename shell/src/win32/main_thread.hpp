@@ -1,17 +1,23 @@
 #pragma once
 // Work handed to the window thread from any thread: a message-only window whose
 // queue runs the posted functions, in order, on the thread that made it.
+#include "message_window.hpp"
+
+#include <shell/expected.hpp>
+
 #include <windows.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace shell::win32 {
 
 class MainThreadQueue {
  public:
-  // On the thread that runs the message loop.
-  MainThreadQueue();
+  // On the thread that runs the message loop; fails when the system refuses the window.
+  static Expected<std::shared_ptr<MainThreadQueue>> open();
   ~MainThreadQueue();
   MainThreadQueue(const MainThreadQueue&) = delete;
   MainThreadQueue& operator=(const MainThreadQueue&) = delete;
@@ -24,8 +30,10 @@ class MainThreadQueue {
   void close();
 
  private:
-  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  std::atomic<HWND> window_{nullptr};
+  MainThreadQueue() = default;
+
+  std::optional<MessageWindow> window_;
+  std::atomic<HWND> target_{nullptr};  // the window while the queue is open, for posts from any thread
 };
 
 }  // namespace shell::win32

@@ -3,6 +3,7 @@
 #include "../window/units.hpp"
 #include "../window/window_controller.hpp"
 #include "com.hpp"
+#include "handles.hpp"
 #include "monitors.hpp"
 #include "wide.hpp"
 
@@ -41,14 +42,13 @@ bool register_class(const std::wstring& name, WNDPROC procedure, bool transparen
 // Lets the compositor honour the window's per-pixel alpha: blur behind an empty region
 // blurs nothing but makes alpha-0 pixels show the desktop. Gives why it could not.
 std::optional<std::string> let_desktop_show_through(HWND hwnd) {
-  HRGN nothing = CreateRectRgn(0, 0, -1, -1);
+  UniqueRegion nothing(CreateRectRgn(0, 0, -1, -1));
   if (!nothing) return "no region for the desktop compositor (error " + std::to_string(GetLastError()) + ")";
   DWM_BLURBEHIND blur{};
   blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
   blur.fEnable = TRUE;
-  blur.hRgnBlur = nothing;
+  blur.hRgnBlur = nothing.get();
   const HRESULT hr = DwmEnableBlurBehindWindow(hwnd, &blur);
-  DeleteObject(nothing);
   if (FAILED(hr)) return "the desktop compositor refuses to show the desktop through the window (" + hex(hr) + ")";
   return std::nullopt;
 }
@@ -74,13 +74,8 @@ Expected<std::unique_ptr<NativeWindow>> NativeWindow::create(const WindowConfig&
   if (!register_class(class_name, &NativeWindow::procedure, config.transparent))
     return Unexpected("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
   const Icon* icon = window::configured_icon(config);
-  std::optional<WindowIcons> icons;
-  try {
-    // WindowIcons reports the system's refusal of the image by throwing.
-    icons.emplace(icon ? std::optional<Icon>(*icon) : std::nullopt);
-  } catch (const std::exception& e) {
-    return Unexpected("window `" + config.label + "`: " + e.what());
-  }
+  auto icons = WindowIcons::make(icon ? std::optional<Icon>(*icon) : std::nullopt);
+  if (!icons) return Unexpected("window `" + config.label + "`: " + icons.error());
   std::unique_ptr<NativeWindow> made(new NativeWindow(config, std::move(*icons)));
   const DWORD ex = (config.always_on_top ? WS_EX_TOPMOST : 0) | WS_EX_APPWINDOW;
   // Created at a placeholder size: the scale is only known once the window is on a monitor.
@@ -97,14 +92,12 @@ Expected<std::unique_ptr<NativeWindow>> NativeWindow::create(const WindowConfig&
 }
 
 NativeWindow::~NativeWindow() {
-  if (hwnd_) {
-    events_ = nullptr;  // the owner is going: tell it nothing more
-    DestroyWindow(hwnd_);
-  }
+  if (hwnd_) events_ = nullptr;  // the owner is going: tell it nothing more
+  hwnd_.reset();
 }
 
 void NativeWindow::present(bool focused) {
-  ShowWindow(hwnd_, focused ? SW_SHOW : SW_SHOWNOACTIVATE);
+  ShowWindow(hwnd_.get(), focused ? SW_SHOW : SW_SHOWNOACTIVATE);
   if (focused) focus();
 }
 
@@ -118,7 +111,7 @@ DWORD NativeWindow::style() const {
   return s;
 }
 
-DWORD NativeWindow::ex_style() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)); }
+DWORD NativeWindow::ex_style() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE)); }
 
 window::Size NativeWindow::outer_for(window::Size inner) const {
   RECT r{0, 0, inner.width, inner.height};
@@ -127,21 +120,19 @@ window::Size NativeWindow::outer_for(window::Size inner) const {
 }
 
 void NativeWindow::restyle() {
-  const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+  const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE)) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   const window::Size inner = inner_size();
   const window::Point corner = outer_position();
-  SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style() | visible));
+  SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, static_cast<LONG_PTR>(style() | visible));
   const window::Size outer = outer_for(inner);
   // SWP_FRAMECHANGED: the frame is measured anew for the new styles.
-  SetWindowPos(hwnd_, nullptr, corner.x, corner.y, outer.width, outer.height,
+  SetWindowPos(hwnd_.get(), nullptr, corner.x, corner.y, outer.width, outer.height,
                SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void NativeWindow::show_icons() {
-  try {
-    icons_.apply(hwnd_, dpi_);
-  } catch (const std::exception& e) {
-    const std::string line = "window `" + label_ + "`: " + e.what() + "; its icon stays as it was\n";
+  if (auto shown = icons_.apply(hwnd_.get(), dpi_); !shown) {
+    const std::string line = "window `" + label_ + "`: " + shown.error() + "; its icon stays as it was\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
@@ -150,7 +141,7 @@ void NativeWindow::show_icons() {
 // ---- monitors
 
 std::optional<window::Monitor> NativeWindow::current_monitor() const {
-  return describe_monitor(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONULL));
+  return describe_monitor(MonitorFromWindow(hwnd_.get(), MONITOR_DEFAULTTONULL));
 }
 
 std::optional<window::Monitor> NativeWindow::primary_monitor() const {
@@ -165,39 +156,39 @@ double NativeWindow::scale_factor() const { return scale_for_dpi(dpi()); }
 
 window::Size NativeWindow::inner_size() const {
   RECT r{};
-  GetClientRect(hwnd_, &r);
+  GetClientRect(hwnd_.get(), &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
 window::Size NativeWindow::outer_size() const {
   RECT r{};
-  GetWindowRect(hwnd_, &r);
+  GetWindowRect(hwnd_.get(), &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
 window::Point NativeWindow::inner_position() const {
   POINT p{0, 0};
-  ClientToScreen(hwnd_, &p);
+  ClientToScreen(hwnd_.get(), &p);
   return {p.x, p.y};
 }
 
 window::Point NativeWindow::outer_position() const {
   RECT r{};
-  GetWindowRect(hwnd_, &r);
+  GetWindowRect(hwnd_.get(), &r);
   return {r.left, r.top};
 }
 
 // ---- state
 
-bool NativeWindow::is_visible() const { return IsWindowVisible(hwnd_) != FALSE; }
-bool NativeWindow::is_focused() const { return hwnd_ && GetForegroundWindow() == hwnd_; }
-bool NativeWindow::is_maximized() const { return IsZoomed(hwnd_) != FALSE; }
-bool NativeWindow::is_minimized() const { return IsIconic(hwnd_) != FALSE; }
+bool NativeWindow::is_visible() const { return IsWindowVisible(hwnd_.get()) != FALSE; }
+bool NativeWindow::is_focused() const { return hwnd_ && GetForegroundWindow() == hwnd_.get(); }
+bool NativeWindow::is_maximized() const { return IsZoomed(hwnd_.get()) != FALSE; }
+bool NativeWindow::is_minimized() const { return IsIconic(hwnd_.get()) != FALSE; }
 bool NativeWindow::is_above() const { return (ex_style() & WS_EX_TOPMOST) != 0; }
 
 std::string NativeWindow::title() const {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_.get())) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_.get(), text.data(), static_cast<int>(text.size()))));
   return narrow(text);
 }
 
@@ -212,11 +203,11 @@ void NativeWindow::set_size_limits(const window::SizeLimits& limits) {
 
 void NativeWindow::resize(window::Size inner) {
   const window::Size outer = outer_for(inner);
-  SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_.get(), nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void NativeWindow::move(window::Point outer) {
-  SetWindowPos(hwnd_, nullptr, outer.x, outer.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_.get(), nullptr, outer.x, outer.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void NativeWindow::set_decorated(bool decorated) {
@@ -227,49 +218,49 @@ void NativeWindow::set_decorated(bool decorated) {
 
 void NativeWindow::set_keep_above(bool above) {
   // Only SetWindowPos changes WS_EX_TOPMOST for real.
-  SetWindowPos(hwnd_, above ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_.get(), above ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void NativeWindow::hide() { ShowWindow(hwnd_, SW_HIDE); }
+void NativeWindow::hide() { ShowWindow(hwnd_.get(), SW_HIDE); }
 
-void NativeWindow::show() { ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW); }
+void NativeWindow::show() { ShowWindow(hwnd_.get(), IsIconic(hwnd_.get()) ? SW_RESTORE : SW_SHOW); }
 
 void NativeWindow::focus() {
-  if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  if (IsIconic(hwnd_.get())) ShowWindow(hwnd_.get(), SW_RESTORE);
   // Windows gives the foreground only to the process that owns it or had the last input;
   // sharing the foreground thread's input state for the call lets a hotkey or a mouse
   // hook's press bring the window forward.
   const DWORD foreground = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
   const DWORD self = GetCurrentThreadId();
   const bool attach = foreground != 0 && foreground != self && AttachThreadInput(foreground, self, TRUE);
-  BringWindowToTop(hwnd_);
-  SetForegroundWindow(hwnd_);
-  SetFocus(hwnd_);
+  BringWindowToTop(hwnd_.get());
+  SetForegroundWindow(hwnd_.get());
+  SetFocus(hwnd_.get());
   if (attach) AttachThreadInput(foreground, self, FALSE);
 }
 
-void NativeWindow::set_title(const std::string& title) { SetWindowTextW(hwnd_, widen(title).c_str()); }
+void NativeWindow::set_title(const std::string& title) { SetWindowTextW(hwnd_.get(), widen(title).c_str()); }
 
-void NativeWindow::close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+void NativeWindow::close() { PostMessageW(hwnd_.get(), WM_CLOSE, 0, 0); }
 
-void NativeWindow::set_minimized(bool minimized) { ShowWindow(hwnd_, minimized ? SW_MINIMIZE : SW_RESTORE); }
+void NativeWindow::set_minimized(bool minimized) { ShowWindow(hwnd_.get(), minimized ? SW_MINIMIZE : SW_RESTORE); }
 
-void NativeWindow::set_maximized(bool maximized) { ShowWindow(hwnd_, maximized ? SW_MAXIMIZE : SW_RESTORE); }
+void NativeWindow::set_maximized(bool maximized) { ShowWindow(hwnd_.get(), maximized ? SW_MAXIMIZE : SW_RESTORE); }
 
 void NativeWindow::set_fullscreen(bool fullscreen) {
   if (fullscreen == fullscreen_.active) return;
   if (fullscreen) {
-    GetWindowRect(hwnd_, &fullscreen_.rect);
+    GetWindowRect(hwnd_.get(), &fullscreen_.rect);
     const auto monitor = current_monitor().value_or(primary_monitor().value_or(window::Monitor{}));
     fullscreen_.active = true;
     restyle();
-    SetWindowPos(hwnd_, nullptr, monitor.position.x, monitor.position.y, monitor.size.width, monitor.size.height,
+    SetWindowPos(hwnd_.get(), nullptr, monitor.position.x, monitor.position.y, monitor.size.width, monitor.size.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   } else {
     fullscreen_.active = false;
     restyle();
     const RECT& r = fullscreen_.rect;
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    SetWindowPos(hwnd_.get(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
 }
@@ -288,7 +279,7 @@ std::string NativeWindow::effects_unavailable() const { return "window effects a
 LRESULT CALLBACK NativeWindow::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->hwnd_ = hwnd;
+    self->hwnd_.reset(hwnd);
     if (const UINT dpi = GetDpiForWindow(hwnd)) self->dpi_ = dpi;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
@@ -303,7 +294,7 @@ LRESULT CALLBACK NativeWindow::procedure(HWND hwnd, UINT message, WPARAM wparam,
 }
 
 LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
-  HWND hwnd = hwnd_;
+  HWND hwnd = hwnd_.get();
   switch (message) {
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
@@ -347,7 +338,7 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_NCDESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
+      hwnd_.release();  // the system has destroyed it
       if (auto* events = std::exchange(events_, nullptr)) events->destroyed();
       return 0;
     }

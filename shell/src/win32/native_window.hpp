@@ -2,6 +2,7 @@
 // A top-level window made from its configuration: the Win32 side of the page's
 // window operations (window::NativeWindow), in physical pixels throughout.
 #include "../window/native_window.hpp"
+#include "handles.hpp"
 #include "window_icons.hpp"
 
 #include <shell/config.hpp>
@@ -29,7 +30,7 @@ class NativeWindow final : public window::NativeWindow {
   // suggests, which is measured against the limits applied again at the new scale.
   void listen(window::WindowEvents* events) { events_ = events; }
 
-  HWND hwnd() const { return hwnd_; }
+  HWND hwnd() const { return hwnd_.get(); }
   // Why a window configured see-through cannot show what lies behind it, if it cannot.
   const std::optional<std::string>& opaque_because() const { return opaque_because_; }
   // The DPI of the monitor the window is on: what it was created at, then what the last
@@ -88,7 +89,7 @@ class NativeWindow final : public window::NativeWindow {
 
   std::string label_;
   window::WindowEvents* events_ = nullptr;
-  HWND hwnd_ = nullptr;
+  UniqueWindow hwnd_;  // until the system has destroyed the window
   UINT dpi_ = 96;
   WindowIcons icons_;  // outlives the window: the destructor's body destroys the window first
   HCURSOR cursor_ = nullptr;

@@ -119,6 +119,7 @@ WebView::WebView(ICoreWebView2Environment* environment, HWND parent, shell::deta
 WebView::~WebView() {
   *alive_ = nullptr;
   KillTimer(parent_, reinterpret_cast<UINT_PTR>(this));
+  handlers_.clear();  // while the view still takes calls: Close drops them unremoved
   if (controller_) controller_->Close();
 }
 
@@ -159,85 +160,80 @@ void WebView::created(ICoreWebView2Controller* controller) {
     }
   }
 
-  EventRegistrationToken token{};
+  // Every handler stays until the view goes.
+  auto listen = [this](const auto& source, auto add, auto remove, const auto& handler) {
+    handlers_.push_back(EventRegistration::add(source, add, remove, handler));
+  };
   // One script, so that the transport is in place before the bridge looks for it.
   const std::string injected = std::string(transport_script) + std::string(bridge_.script());
   view_->AddScriptToExecuteOnDocumentCreated(widen(no_print_script).c_str(), nullptr);
   view_->AddScriptToExecuteOnDocumentCreated(widen(injected).c_str(), nullptr);
-  view_->add_WebMessageReceived(handler<ICoreWebView2WebMessageReceivedEventHandler>(
-                                    IID_ICoreWebView2WebMessageReceivedEventHandler,
-                                    [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                                      on_message(args);
-                                      return S_OK;
-                                    })
-                                    .get(),
-                                &token);
+  listen(view_, &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
+         handler<ICoreWebView2WebMessageReceivedEventHandler>(
+             IID_ICoreWebView2WebMessageReceivedEventHandler,
+             [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+               on_message(args);
+               return S_OK;
+             }));
   const std::wstring filter = widen(bridge_.page_url("*"));
   view_->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  view_->add_WebResourceRequested(handler<ICoreWebView2WebResourceRequestedEventHandler>(
-                                      IID_ICoreWebView2WebResourceRequestedEventHandler,
-                                      [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-                                        return WebEnvironment::serve(environment_.get(), assets_, args);
-                                      })
-                                      .get(),
-                                  &token);
-  view_->add_NavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
-                                    IID_ICoreWebView2NavigationStartingEventHandler,
-                                    [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                                      on_navigation(args, true);
-                                      return S_OK;
-                                    })
-                                    .get(),
-                                &token);
-  view_->add_FrameNavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
-                                         IID_ICoreWebView2NavigationStartingEventHandler,
-                                         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                                           on_navigation(args, false);
-                                           return S_OK;
-                                         })
-                                         .get(),
-                                     &token);
-  view_->add_NewWindowRequested(handler<ICoreWebView2NewWindowRequestedEventHandler>(
-                                    IID_ICoreWebView2NewWindowRequestedEventHandler,
-                                    [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                                      on_new_window(args);
-                                      return S_OK;
-                                    })
-                                    .get(),
-                                &token);
+  listen(view_, &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
+         handler<ICoreWebView2WebResourceRequestedEventHandler>(
+             IID_ICoreWebView2WebResourceRequestedEventHandler,
+             [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+               return WebEnvironment::serve(environment_.get(), assets_, args);
+             }));
+  listen(view_, &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
+         handler<ICoreWebView2NavigationStartingEventHandler>(
+             IID_ICoreWebView2NavigationStartingEventHandler,
+             [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+               on_navigation(args, true);
+               return S_OK;
+             }));
+  listen(view_, &ICoreWebView2::add_FrameNavigationStarting, &ICoreWebView2::remove_FrameNavigationStarting,
+         handler<ICoreWebView2NavigationStartingEventHandler>(
+             IID_ICoreWebView2NavigationStartingEventHandler,
+             [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+               on_navigation(args, false);
+               return S_OK;
+             }));
+  listen(view_, &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
+         handler<ICoreWebView2NewWindowRequestedEventHandler>(
+             IID_ICoreWebView2NewWindowRequestedEventHandler,
+             [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+               on_new_window(args);
+               return S_OK;
+             }));
   // No page writes files into the user's folders: every download is cancelled, and
   // with it the runtime's save dialog.
   if (auto view4 = view_.as<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-    view4->add_DownloadStarting(handler<ICoreWebView2DownloadStartingEventHandler>(
-                                    IID_ICoreWebView2DownloadStartingEventHandler,
-                                    [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-                                      args->put_Cancel(TRUE);
-                                      return S_OK;
-                                    })
-                                    .get(),
-                                &token);
+    listen(view4, &ICoreWebView2_4::add_DownloadStarting, &ICoreWebView2_4::remove_DownloadStarting,
+           handler<ICoreWebView2DownloadStartingEventHandler>(
+               IID_ICoreWebView2DownloadStartingEventHandler,
+               [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                 args->put_Cancel(TRUE);
+                 return S_OK;
+               }));
   } else {
     const std::string line = "window `" + options_.window_label +
                              "`: the WebView2 Runtime is too old to refuse downloads (no ICoreWebView2_4)\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
   // The page asks for nothing of the browser's own (camera, location, ...): refuse all.
-  view_->add_PermissionRequested(handler<ICoreWebView2PermissionRequestedEventHandler>(
-                                     IID_ICoreWebView2PermissionRequestedEventHandler,
-                                     [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-                                       args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-                                       return S_OK;
-                                     })
-                                     .get(),
-                                 &token);
-  view_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler>(
-                               IID_ICoreWebView2ProcessFailedEventHandler,
-                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-                                 on_process_failed(args);
-                                 return S_OK;
-                               })
-                               .get(),
-                           &token);
+  listen(view_, &ICoreWebView2::add_PermissionRequested, &ICoreWebView2::remove_PermissionRequested,
+         handler<ICoreWebView2PermissionRequestedEventHandler>(
+             IID_ICoreWebView2PermissionRequestedEventHandler,
+             [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+               args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+               return S_OK;
+             }));
+  listen(view_, &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
+         handler<ICoreWebView2ProcessFailedEventHandler>(
+             IID_ICoreWebView2ProcessFailedEventHandler,
+             [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+               on_process_failed(args);
+               return S_OK;
+             }));
 
   fit();
   controller_->put_IsVisible(TRUE);

@@ -15,8 +15,49 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace shell::win32 {
+
+// A handler added to an event of the runtime (add_X), removed with its token
+// (remove_X) when this goes. After the controller is closed, by us or because its
+// browser process ended, every call of the view fails and the runtime has already
+// released its handlers: the removal's error is then ignored.
+class EventRegistration {
+ public:
+  EventRegistration() = default;
+  EventRegistration(EventRegistration&& o) noexcept : remove_(std::exchange(o.remove_, nullptr)) {}
+  EventRegistration& operator=(EventRegistration&& o) noexcept {
+    if (this != &o) {
+      reset();
+      remove_ = std::exchange(o.remove_, nullptr);
+    }
+    return *this;
+  }
+  EventRegistration(const EventRegistration&) = delete;
+  EventRegistration& operator=(const EventRegistration&) = delete;
+  ~EventRegistration() { reset(); }
+
+  // `handler` added to `source` with `add`; empty when the runtime refused it.
+  template <typename Source, typename Add, typename Remove, typename Handler>
+  static EventRegistration add(const ComPtr<Source>& source, Add add, Remove remove, const ComPtr<Handler>& handler) {
+    EventRegistrationToken token{};
+    EventRegistration registration;
+    if (source && SUCCEEDED((source.get()->*add)(handler.get(), &token)))
+      registration.remove_ = [source, remove, token] { (source.get()->*remove)(token); };
+    return registration;
+  }
+
+  explicit operator bool() const { return static_cast<bool>(remove_); }
+  // Removes the handler now.
+  void reset() {
+    if (auto remove = std::exchange(remove_, nullptr)) remove();
+  }
+
+ private:
+  std::function<void()> remove_;
+};
 
 struct WebViewOptions {
   std::string window_label;
@@ -86,6 +127,7 @@ class WebView final : public shell::detail::PageView {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> view_;
+  std::vector<EventRegistration> handlers_;  // removed before the controller is closed
   ReloadBackoff& backoff_;
   // The notice is on its way or shown: a crash of its own process changes nothing.
   bool notice_ = false;

@@ -3,7 +3,6 @@
 #include "notices.hpp"
 #include "wide.hpp"
 
-
 namespace shell::win32 {
 
 namespace {
@@ -43,42 +42,38 @@ std::wstring executable_folder() {
 }
 
 std::string system_message(DWORD error) {
-  wchar_t* text = nullptr;
+  UniqueLocal<wchar_t> text;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = narrow(std::wstring_view(text ? text : L"", n));
-  LocalFree(text);
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+  std::string message = narrow(std::wstring_view(text ? text.get() : L"", text ? n : 0));
   for (char& c : message)
     if (c == '\r' || c == '\n') c = ' ';
   while (!message.empty() && message.back() == ' ') message.pop_back();
   return message.empty() ? "unknown error" : message;
 }
 
-std::variant<std::unique_ptr<WebView2Loader>, StartupProblem> WebView2Loader::open(const std::string& product) {
+Expected<std::unique_ptr<WebView2Loader>, StartupProblem> WebView2Loader::open(const std::string& product) {
   const std::wstring path = executable_folder() + L"WebView2Loader.dll";
   // The full path and no search of the current folder: no other copy can be picked up,
   // and the loader's own dependencies come from the system.
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!module) return loader_missing(product, path, GetLastError());
+  UniqueModule module(
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+  if (!module) return Unexpected(loader_missing(product, path, GetLastError()));
 
-  auto* create = entry_point<CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
-  auto* version = entry_point<BrowserVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
-  if (!create || !version) {
-    FreeLibrary(module);
-    return loader_missing(product, path, ERROR_PROC_NOT_FOUND);
-  }
-  std::unique_ptr<WebView2Loader> loader(new WebView2Loader(module, create));
+  auto* create = entry_point<CreateEnvironment>(module.get(), "CreateCoreWebView2EnvironmentWithOptions");
+  auto* version = entry_point<BrowserVersion>(module.get(), "GetAvailableCoreWebView2BrowserVersionString");
+  if (!create || !version) return Unexpected(loader_missing(product, path, ERROR_PROC_NOT_FOUND));
+  std::unique_ptr<WebView2Loader> loader(new WebView2Loader(std::move(module), create));
   CoTaskString found;
   const HRESULT hr = version(nullptr, found.put());
-  if (FAILED(hr) || !found.text || !*found.text) return runtime_missing(product, FAILED(hr) ? hr : E_FAIL);
+  if (FAILED(hr) || !found.text || !*found.text) return Unexpected(runtime_missing(product, FAILED(hr) ? hr : E_FAIL));
   loader->runtime_version_ = found.text;
   return loader;
 }
 
-WebView2Loader::WebView2Loader(HMODULE module, CreateEnvironment* create) : module_(module), create_(create) {}
-
-WebView2Loader::~WebView2Loader() { FreeLibrary(module_); }
+WebView2Loader::WebView2Loader(UniqueModule module, CreateEnvironment* create)
+    : module_(std::move(module)), create_(create) {}
 
 HRESULT WebView2Loader::create_environment(const std::wstring& user_data_folder, ICoreWebView2EnvironmentOptions* options,
                                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const {

@@ -3,12 +3,14 @@
 // Microsoft Edge WebView2 Runtime it finds. Either can be missing on a user's machine:
 // each then gives a problem that says what is missing and where to get it.
 #include "com.hpp"
+#include "handles.hpp"
+
+#include <shell/expected.hpp>
 
 #include <WebView2.h>
 
 #include <memory>
 #include <string>
-#include <variant>
 
 namespace shell::win32 {
 
@@ -25,8 +27,7 @@ class WebView2Loader {
  public:
   // Loads the DLL beside the executable and asks it for an installed runtime.
   // `product` names the program in the dialog text.
-  static std::variant<std::unique_ptr<WebView2Loader>, StartupProblem> open(const std::string& product);
-  ~WebView2Loader();
+  static Expected<std::unique_ptr<WebView2Loader>, StartupProblem> open(const std::string& product);
   WebView2Loader(const WebView2Loader&) = delete;
   WebView2Loader& operator=(const WebView2Loader&) = delete;
 
@@ -40,9 +41,9 @@ class WebView2Loader {
   using CreateEnvironment = decltype(CreateCoreWebView2EnvironmentWithOptions);
   using BrowserVersion = decltype(GetAvailableCoreWebView2BrowserVersionString);
 
-  WebView2Loader(HMODULE module, CreateEnvironment* create);
+  WebView2Loader(UniqueModule module, CreateEnvironment* create);
 
-  HMODULE module_;
+  UniqueModule module_;
   CreateEnvironment* create_;
   std::wstring runtime_version_;
 };

@@ -2,48 +2,47 @@
 // A window's small icon (title bar, task bar) and large icon (Alt+Tab) at the window's
 // DPI, owned: from the executable's icon group when it carries one, else from the
 // configuration's RGBA image.
+#include "handles.hpp"
+
 #include <shell/config.hpp>
+#include <shell/expected.hpp>
 
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace shell::win32 {
-
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
 // The icon group the program's resource script gives the executable.
 inline constexpr WORD program_icon_group = 32512;
 
 // An icon of 32-bit RGBA rows, top to bottom, with an all-zero mask: its alpha alone
-// decides what shows. Throws std::runtime_error when the system refuses it.
-OwnedIcon icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba);
+// decides what shows. Fails when the image is malformed or the system refuses it.
+Expected<UniqueIcon> icon_from_rgba(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 class WindowIcons {
  public:
   // `fallback`: the configuration's image, used when the executable has no icon group
-  // (copied). Throws std::runtime_error when that image is malformed.
-  explicit WindowIcons(const std::optional<Icon>& fallback);
+  // (copied). Fails when that image is malformed.
+  static Expected<WindowIcons> make(const std::optional<Icon>& fallback);
 
   // Gives `window` its two icons at `dpi`, each at the system's icon size for it, and
-  // destroys the ones it had from here before. Throws std::runtime_error, naming the
-  // size, when no icon of that size can be made; the window keeps what it had.
-  void apply(HWND window, UINT dpi);
+  // destroys the ones it had from here before. Fails, naming the size, when no icon of
+  // that size can be made; the window then keeps what it had.
+  Expected<void> apply(HWND window, UINT dpi);
 
  private:
-  OwnedIcon load(int size) const;
+  WindowIcons(HINSTANCE module, bool from_resource, UniqueIcon image)
+      : module_(module), from_resource_(from_resource), image_(std::move(image)) {}
+  // Empty when there is neither source.
+  Expected<UniqueIcon> load(int size) const;
 
   HINSTANCE module_;
   bool from_resource_;
-  OwnedIcon image_;  // the configuration's image at its own size; empty without one
-  OwnedIcon small_, large_;
+  UniqueIcon image_;  // the configuration's image at its own size; empty without one
+  UniqueIcon small_, large_;
 };
 
 }  // namespace shell::win32

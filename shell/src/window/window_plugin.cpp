@@ -79,64 +79,86 @@ InvokeResult title(const Call& c) { return InvokeResult::ok(c.native.title()); }
 
 InvokeResult set_size_constraints(const Call& c) {
   const auto k = c.args.object("constraints");
-  auto limit = [&](std::string_view name) -> std::optional<int> {
-    auto v = k.optional<double>(name);
-    if (!v) return std::nullopt;
-    if (*v < 0 || *v > coordinate_limit) k.fail(name, "expected a size from 0 to 32767 logical pixels");
-    return static_cast<int>(std::lround(*v));
-  };
-  c.window.set_size_constraints({limit("minWidth"), limit("minHeight"), limit("maxWidth"), limit("maxHeight")});
+  if (!k) return Unexpected(k.error());
+  constexpr std::string_view names[] = {"minWidth", "minHeight", "maxWidth", "maxHeight"};
+  std::optional<int> limits[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto v = k->optional<double>(names[i]);
+    if (!v) return Unexpected(v.error());
+    if (!*v) continue;
+    if (**v < 0 || **v > coordinate_limit) return k->fail(names[i], "expected a size from 0 to 32767 logical pixels");
+    limits[i] = static_cast<int>(std::lround(**v));
+  }
+  c.window.set_size_constraints({limits[0], limits[1], limits[2], limits[3]});
   return ok();
 }
 
-Unit unit_of(const args::Reader& v) {
+args::Read<Unit> unit_of(const args::Reader& v) {
   const auto unit = v.get<std::string>("unit");
-  if (unit != "physical" && unit != "logical") v.fail("unit", "expected \"physical\" or \"logical\", got \"" + unit + "\"");
-  return unit == "physical" ? Unit::physical : Unit::logical;
+  if (!unit) return Unexpected(unit.error());
+  if (*unit != "physical" && *unit != "logical")
+    return v.fail("unit", "expected \"physical\" or \"logical\", got \"" + *unit + "\"");
+  return *unit == "physical" ? Unit::physical : Unit::logical;
 }
 
 InvokeResult set_size(const Call& c) {
   const auto v = c.args.object("value");
-  const Unit unit = unit_of(v);
+  if (!v) return Unexpected(v.error());
+  const auto unit = unit_of(*v);
+  if (!unit) return Unexpected(unit.error());
   const double factor = c.native.scale_factor();
-  auto dimension = [&](std::string_view name) {
-    const double px = v.get<double>(name);
-    if (px < 1 || px > coordinate_limit) v.fail(name, "expected a size from 1 to 32767 pixels");
-    return std::max(1.0, to_logical(px, unit, factor));  // at least one logical pixel
+  auto dimension = [&](std::string_view name) -> args::Read<double> {
+    const auto px = v->get<double>(name);
+    if (!px) return Unexpected(px.error());
+    if (*px < 1 || *px > coordinate_limit) return v->fail(name, "expected a size from 1 to 32767 pixels");
+    return std::max(1.0, to_logical(*px, *unit, factor));  // at least one logical pixel
   };
-  const double width = dimension("width");
-  c.window.set_size({width, dimension("height")});
+  const auto width = dimension("width");
+  if (!width) return Unexpected(width.error());
+  const auto height = dimension("height");
+  if (!height) return Unexpected(height.error());
+  c.window.set_size({*width, *height});
   return ok();
 }
 
 InvokeResult set_position(const Call& c) {
   const auto v = c.args.object("value");
-  const Unit unit = unit_of(v);
+  if (!v) return Unexpected(v.error());
+  const auto unit = unit_of(*v);
+  if (!unit) return Unexpected(unit.error());
   const double factor = c.native.scale_factor();
-  auto coordinate = [&](std::string_view name) {
-    const double px = v.get<double>(name);
-    if (std::abs(px) > coordinate_limit) v.fail(name, "expected a coordinate from -32767 to 32767 pixels");
-    return to_logical(px, unit, factor);
+  auto coordinate = [&](std::string_view name) -> args::Read<int> {
+    const auto px = v->get<double>(name);
+    if (!px) return Unexpected(px.error());
+    if (std::abs(*px) > coordinate_limit) return v->fail(name, "expected a coordinate from -32767 to 32767 pixels");
+    return to_physical(to_logical(*px, *unit, factor), factor);
   };
-  const int x = to_physical(coordinate("x"), factor);
-  c.native.move({x, to_physical(coordinate("y"), factor)});
+  const auto x = coordinate("x");
+  if (!x) return Unexpected(x.error());
+  const auto y = coordinate("y");
+  if (!y) return Unexpected(y.error());
+  c.native.move({*x, *y});
   return ok();
 }
 
 InvokeResult set_decorations(const Call& c) {
-  const bool decorated = c.args.get<bool>("value");
-  if (auto refused = overlay_refused(c); refused && !decorated) return *refused;
-  c.native.set_decorated(decorated);
+  const auto decorated = c.args.get<bool>("value");
+  if (!decorated) return Unexpected(decorated.error());
+  if (auto refused = overlay_refused(c); refused && !*decorated) return *refused;
+  c.native.set_decorated(*decorated);
   return ok();
 }
 InvokeResult set_resizable(const Call& c) {
-  c.window.set_resizable(c.args.get<bool>("value"));
+  const auto resizable = c.args.get<bool>("value");
+  if (!resizable) return Unexpected(resizable.error());
+  c.window.set_resizable(*resizable);
   return ok();
 }
 InvokeResult set_always_on_top(const Call& c) {
-  const bool above = c.args.get<bool>("value");
-  if (auto refused = overlay_refused(c); refused && above) return *refused;
-  c.window.set_always_on_top(above);
+  const auto above = c.args.get<bool>("value");
+  if (!above) return Unexpected(above.error());
+  if (auto refused = overlay_refused(c); refused && *above) return *refused;
+  c.window.set_always_on_top(*above);
   return ok();
 }
 InvokeResult hide(const Call& c) {
@@ -177,16 +199,21 @@ InvokeResult unmaximize(const Call& c) {
   return ok();
 }
 InvokeResult set_fullscreen(const Call& c) {
-  c.native.set_fullscreen(c.args.get<bool>("value"));
+  const auto fullscreen = c.args.get<bool>("value");
+  if (!fullscreen) return Unexpected(fullscreen.error());
+  c.native.set_fullscreen(*fullscreen);
   return ok();
 }
 InvokeResult set_title(const Call& c) {
-  c.native.set_title(c.args.get<std::string>("value"));
+  const auto title = c.args.get<std::string>("value");
+  if (!title) return Unexpected(title.error());
+  c.native.set_title(*title);
   return ok();
 }
 InvokeResult set_cursor_icon(const Call& c) {
   const auto name = c.args.get<std::string>("value");
-  switch (c.native.set_cursor(name)) {
+  if (!name) return Unexpected(name.error());
+  switch (c.native.set_cursor(*name)) {
     case CursorChange::set:
       return ok();
     case CursorChange::not_realized:
@@ -194,7 +221,7 @@ InvokeResult set_cursor_icon(const Call& c) {
     case CursorChange::unknown_name:
       break;
   }
-  c.args.fail("value", "no cursor named \"" + name + "\"");
+  return c.args.fail("value", "no cursor named \"" + *name + "\"");
 }
 InvokeResult set_effects(const Call& c) { return InvokeResult::error(InvokeError::failed(c.native.effects_unavailable())); }
 

@@ -2,6 +2,7 @@
 // RegisterHotKey. Windows reports only the press (WM_HOTKEY); the release is found by
 // watching the chord's keys while it is held.
 #include "../../services/global_shortcut_plugin.hpp"
+#include "../message_window.hpp"
 #include "virtual_key.hpp"
 
 #include <shell/services.hpp>
@@ -11,9 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
-#include <variant>
 
 namespace shell {
 
@@ -40,58 +40,13 @@ bool held(const Chord& c) {
   return true;
 }
 
-// A message-only window that receives WM_HOTKEY and the release timer.
-class HotkeyWindow {
- public:
-  using Handler = std::function<void(UINT message, WPARAM wparam)>;
-
-  explicit HotkeyWindow(Handler handler) : handler_(std::move(handler)) {
-    static const ATOM atom = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = &HotkeyWindow::procedure;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = class_name;
-      return RegisterClassExW(&wc);
-    }();
-    if (!atom) throw std::runtime_error("cannot register the shortcut window class");
-    hwnd_ = CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
-    if (!hwnd_) throw std::runtime_error("cannot create the shortcut window");
-  }
-  HotkeyWindow(const HotkeyWindow&) = delete;
-  HotkeyWindow& operator=(const HotkeyWindow&) = delete;
-  ~HotkeyWindow() { DestroyWindow(hwnd_); }
-
-  HWND get() const { return hwnd_; }
-
- private:
-  static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE)
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-    auto* self = reinterpret_cast<HotkeyWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && (message == WM_HOTKEY || message == WM_TIMER)) {
-      try {
-        self->handler_(message, wparam);
-      } catch (...) {
-        // Nothing may unwind into the system's dispatch.
-      }
-      return 0;
-    }
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-
-  Handler handler_;
-  HWND hwnd_ = nullptr;
-};
-
 // One chord held by RegisterHotKey until this goes.
 class HotKey {
  public:
   // Gives the registration, or the system's error code.
-  static std::variant<std::unique_ptr<HotKey>, DWORD> acquire(HWND window, int id, Chord chord) {
+  static Expected<std::unique_ptr<HotKey>, DWORD> acquire(HWND window, int id, Chord chord) {
     // MOD_NOREPEAT: no WM_HOTKEY for auto-repeat where the system honours it.
-    if (!RegisterHotKey(window, id, chord.modifiers | MOD_NOREPEAT, chord.key)) return GetLastError();
+    if (!RegisterHotKey(window, id, chord.modifiers | MOD_NOREPEAT, chord.key)) return Unexpected(GetLastError());
     return std::unique_ptr<HotKey>(new HotKey(window, id));
   }
   HotKey(const HotKey&) = delete;
@@ -119,12 +74,27 @@ class HotkeyKeyboard final : public shortcut::Keyboard {
   }
 
   Expected<std::unique_ptr<shortcut::Grab>> grab(const Chord& chord) override {
-    if (!window_) window_ = std::make_unique<HotkeyWindow>([this](UINT message, WPARAM wparam) { on_message(message, wparam); });
+    if (!window_) {
+      // WM_HOTKEY and the release timer come to a message-only window.
+      auto made = win32::MessageWindow::create(
+          class_name, win32::MessageWindow::Kind::message_only,
+          [this](HWND, UINT message, WPARAM wparam, LPARAM) -> std::optional<LRESULT> {
+            if (message != WM_HOTKEY && message != WM_TIMER) return std::nullopt;
+            try {
+              on_message(message, wparam);
+            } catch (...) {
+              // Nothing may unwind into the system's dispatch.
+            }
+            return 0;
+          });
+      if (!made) return Unexpected("the shortcut window cannot be made: " + made.error());
+      window_.emplace(std::move(*made));
+    }
     const int id = next_hotkey_id_++;
     auto hotkey = HotKey::acquire(window_->get(), id, chord);
-    if (auto* error = std::get_if<DWORD>(&hotkey)) return Unexpected(refusal(*error));
+    if (!hotkey) return Unexpected(refusal(hotkey.error()));
     chords_[id] = chord;
-    return std::unique_ptr<shortcut::Grab>(std::make_unique<Held>(std::move(std::get<0>(hotkey)), chords_));
+    return std::unique_ptr<shortcut::Grab>(std::make_unique<Held>(std::move(*hotkey), chords_));
   }
 
   void stop() override { window_.reset(); }
@@ -162,7 +132,7 @@ class HotkeyKeyboard final : public shortcut::Keyboard {
   }
 
   shortcut::KeyEvents& events_;
-  std::unique_ptr<HotkeyWindow> window_;  // made with the first grab
+  std::optional<win32::MessageWindow> window_;  // made with the first grab
   std::map<int, Chord> chords_;  // by hotkey id
   int next_hotkey_id_ = 1;
 };
