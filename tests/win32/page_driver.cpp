@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   shell::win32::Window::Events events;
   events.destroyed = [] { PostQuitMessage(0); };
   shell::window::Controller* rules = nullptr;
-  events.resized = [&rules](shell::window::Size inner) {
+  events.resized = [&rules](shell::window::PhysicalSize inner) {
     if (rules) rules->resized(inner);
   };
   events.rescaled = [&rules] {

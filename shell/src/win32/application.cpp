@@ -163,7 +163,7 @@ class Win32Application final : public App {
     h->config = config;
     h->url = bridge_->page_url(config.url);
     Window::Events events;
-    events.resized = [h](window::Size inner) {
+    events.resized = [h](window::PhysicalSize inner) {
       if (h->controller) h->controller->resized(inner);
       if (h->view) h->view->fit(h->window->hwnd());
     };

@@ -118,7 +118,7 @@ DWORD Window::style() const {
 
 DWORD Window::ex_style() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)); }
 
-window::Size Window::outer_for(window::Size inner) const {
+window::PhysicalSize Window::outer_for(window::PhysicalSize inner) const {
   RECT r{0, 0, inner.width, inner.height};
   AdjustWindowRectExForDpi(&r, style(), FALSE, ex_style(), dpi());
   return {r.right - r.left, r.bottom - r.top};
@@ -126,10 +126,10 @@ window::Size Window::outer_for(window::Size inner) const {
 
 void Window::restyle() {
   const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
-  const window::Size inner = inner_size();
-  const window::Point corner = outer_position();
+  const window::PhysicalSize inner = inner_size();
+  const window::PhysicalPoint corner = outer_position();
   SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style() | visible));
-  const window::Size outer = outer_for(inner);
+  const window::PhysicalSize outer = outer_for(inner);
   // SWP_FRAMECHANGED: the frame is measured anew for the new styles.
   SetWindowPos(hwnd_, nullptr, corner.x, corner.y, outer.width, outer.height,
                SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
@@ -161,25 +161,25 @@ double Window::scale_factor() const { return scale_for_dpi(dpi()); }
 
 // ---- geometry
 
-window::Size Window::inner_size() const {
+window::PhysicalSize Window::inner_size() const {
   RECT r{};
   GetClientRect(hwnd_, &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-window::Size Window::outer_size() const {
+window::PhysicalSize Window::outer_size() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-window::Point Window::inner_position() const {
+window::PhysicalPoint Window::inner_position() const {
   POINT p{0, 0};
   ClientToScreen(hwnd_, &p);
   return {p.x, p.y};
 }
 
-window::Point Window::outer_position() const {
+window::PhysicalPoint Window::outer_position() const {
   RECT r{};
   GetWindowRect(hwnd_, &r);
   return {r.left, r.top};
@@ -201,19 +201,19 @@ std::string Window::title() const {
 
 // ---- changes
 
-void Window::set_size_limits(const window::SizeLimits& limits) {
+void Window::set_size_limits(const window::PhysicalLimits& limits) {
   const bool was_pinned = pinned();
   limits_ = limits;
   // A pinned size also loses the sizing border, so the frame offers no resizing.
   if (pinned() != was_pinned) restyle();
 }
 
-void Window::resize(window::Size inner) {
-  const window::Size outer = outer_for(inner);
+void Window::resize(window::PhysicalSize inner) {
+  const window::PhysicalSize outer = outer_for(inner);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Window::move(window::Point outer) {
+void Window::move(window::PhysicalPoint outer) {
   SetWindowPos(hwnd_, nullptr, outer.x, outer.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -307,11 +307,11 @@ LRESULT Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMaxTrackSize = {no_limit, no_limit};
       if (limits_.min) {
-        const window::Size outer = outer_for(*limits_.min);
+        const window::PhysicalSize outer = outer_for(*limits_.min);
         info->ptMinTrackSize = {outer.width, outer.height};
       }
       if (limits_.max) {
-        const window::Size outer = outer_for(*limits_.max);
+        const window::PhysicalSize outer = outer_for(*limits_.max);
         info->ptMaxTrackSize = {outer.width, outer.height};
       }
       return 0;

@@ -18,7 +18,7 @@ class Window final : public window::NativeWindow {
  public:
   // What the window tells its owner; each may be empty. All on the window thread.
   struct Events {
-    std::function<void(window::Size inner)> resized;  // the client area has a new size
+    std::function<void(window::PhysicalSize inner)> resized;  // the client area has a new size
     std::function<void()> focused;                    // the window got the keyboard focus
     std::function<void()> destroyed;                  // closed by the user, the system or close()
     // The window's DPI has changed (it went to a monitor of another scale): the rules'
@@ -51,10 +51,10 @@ class Window final : public window::NativeWindow {
   std::optional<window::Monitor> primary_monitor() const override;
   std::vector<window::Monitor> monitors() const override;
   double scale_factor() const override;
-  window::Size inner_size() const override;
-  window::Size outer_size() const override;
-  window::Point inner_position() const override;
-  window::Point outer_position() const override;
+  window::PhysicalSize inner_size() const override;
+  window::PhysicalSize outer_size() const override;
+  window::PhysicalPoint inner_position() const override;
+  window::PhysicalPoint outer_position() const override;
   bool is_visible() const override;
   bool is_decorated() const override { return decorated_; }
   bool is_resizable() const override { return resizable_; }
@@ -64,9 +64,9 @@ class Window final : public window::NativeWindow {
   bool is_fullscreen() const override { return fullscreen_.active; }
   bool is_above() const override;
   std::string title() const override;
-  void set_size_limits(const window::SizeLimits& limits) override;
-  void resize(window::Size inner) override;
-  void move(window::Point outer) override;
+  void set_size_limits(const window::PhysicalLimits& limits) override;
+  void resize(window::PhysicalSize inner) override;
+  void move(window::PhysicalPoint outer) override;
   void set_decorated(bool decorated) override;
   void set_keep_above(bool above) override;
   void hide() override;
@@ -87,7 +87,7 @@ class Window final : public window::NativeWindow {
   DWORD style() const;
   DWORD ex_style() const;
   // The outer size of a client area of `inner` with the current styles.
-  window::Size outer_for(window::Size inner) const;
+  window::PhysicalSize outer_for(window::PhysicalSize inner) const;
   // Gives the window the styles of its flags, keeping its client size and top-left corner.
   void restyle();
   bool pinned() const;  // min == max: the page turned resizing off
@@ -101,7 +101,7 @@ class Window final : public window::NativeWindow {
   HCURSOR cursor_ = nullptr;
   bool decorated_ = true;
   bool resizable_ = true;
-  window::SizeLimits limits_;
+  window::PhysicalLimits limits_;
   std::optional<std::string> opaque_because_;
   struct Fullscreen {
     bool active = false;
