@@ -21,17 +21,17 @@ namespace {
 using shell::Json;
 using namespace shell::window;
 
-std::string text(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-std::string text(Point p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-std::string text(const std::optional<Size>& s) { return s ? text(*s) : "none"; }
+std::string text(PhysicalSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string text(PhysicalPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string text(const std::optional<PhysicalSize>& s) { return s ? text(*s) : "none"; }
 
 // A window as the backend would hold it, writing each change it is asked for
 // into `calls` ("resize 800x600", "limits min 640x800 max none", ...).
 class RecordedWindow final : public NativeWindow {
  public:
   double scale = 1;
-  Size inner{400, 300};
-  Point outer{10, 20};
+  PhysicalSize inner{400, 300};
+  PhysicalPoint outer{10, 20};
   bool visible = true, above = false, resizable = true;
   std::vector<std::string> calls;
 
@@ -39,10 +39,10 @@ class RecordedWindow final : public NativeWindow {
   std::optional<Monitor> primary_monitor() const override { return std::nullopt; }
   std::vector<Monitor> monitors() const override { return {*current_monitor(), Monitor{{}, {-1920, 0}, {1920, 1080}, 1}}; }
   double scale_factor() const override { return scale; }
-  Size inner_size() const override { return inner; }
-  Size outer_size() const override { return {inner.width + 2, inner.height + 30}; }
-  Point inner_position() const override { return {outer.x + 1, outer.y + 29}; }
-  Point outer_position() const override { return outer; }
+  PhysicalSize inner_size() const override { return inner; }
+  PhysicalSize outer_size() const override { return {inner.width + 2, inner.height + 30}; }
+  PhysicalPoint inner_position() const override { return {outer.x + 1, outer.y + 29}; }
+  PhysicalPoint outer_position() const override { return outer; }
   bool is_visible() const override { return visible; }
   bool is_decorated() const override { return true; }
   bool is_resizable() const override { return resizable; }
@@ -53,13 +53,13 @@ class RecordedWindow final : public NativeWindow {
   bool is_above() const override { return above; }
   std::string title() const override { return "Board"; }
 
-  SizeLimits limits;  // the last ones set
-  void set_size_limits(const SizeLimits& l) override {
+  PhysicalLimits limits;  // the last ones set
+  void set_size_limits(const PhysicalLimits& l) override {
     limits = l;
     calls.push_back("limits min " + text(l.min) + " max " + text(l.max));
   }
-  void resize(Size s) override { calls.push_back("resize " + text(s)); }
-  void move(Point p) override {
+  void resize(PhysicalSize s) override { calls.push_back("resize " + text(s)); }
+  void move(PhysicalPoint p) override {
     outer = p;
     calls.push_back("move " + text(p));
   }
@@ -157,7 +157,7 @@ TEST(WindowUnits, PhysicalLengthsSurviveTheRoundTripThroughLogicalPixels) {
     for (int px = -coordinate_limit; px <= coordinate_limit; ++px)
       if (to_physical(to_logical(px, Unit::physical, scale), scale) != px) ++drifted;
     EXPECT_EQ(drifted, 0) << "at " << scale;
-    EXPECT_EQ(to_physical(to_logical(Size{2561, 1439}, scale), scale), (Size{2561, 1439})) << "at " << scale;
+    EXPECT_EQ(to_physical(to_logical(PhysicalSize{2561, 1439}, scale), scale), (PhysicalSize{2561, 1439})) << "at " << scale;
   }
 }
 

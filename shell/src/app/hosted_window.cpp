@@ -12,7 +12,7 @@ void HostedWindow::present() {
   if (config_.visible) native_->present(config_.focused);
 }
 
-void HostedWindow::resized(window::Size inner) {
+void HostedWindow::resized(window::PhysicalSize inner) {
   controller_.resized(inner);
   if (view_) view_->fit();
 }

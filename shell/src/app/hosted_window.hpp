@@ -60,7 +60,7 @@ class HostedWindow final : public window::WindowEvents {
   void page_lost() { controller_.restore_start_form(config_); }
 
   // window::WindowEvents
-  void resized(window::Size inner) override;
+  void resized(window::PhysicalSize inner) override;
   void rescaled() override { controller_.rescaled(); }
   void focused() override;
   void destroyed() override;

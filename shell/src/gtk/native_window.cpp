@@ -110,26 +110,26 @@ std::vector<window::Monitor> NativeWindow::monitors() const {
   return all;
 }
 
-window::Size NativeWindow::inner_size() const {
+window::PhysicalSize NativeWindow::inner_size() const {
   int w = 0, h = 0;
   gtk_window_get_size(window_.get(), &w, &h);
   return {physical(w), physical(h)};
 }
 
-window::Size NativeWindow::outer_size() const {
+window::PhysicalSize NativeWindow::outer_size() const {
   if (!gdk()) return inner_size();
   GdkRectangle r{};
   gdk_window_get_frame_extents(gdk(), &r);
   return {physical(r.width), physical(r.height)};
 }
 
-window::Point NativeWindow::inner_position() const {
+window::PhysicalPoint NativeWindow::inner_position() const {
   int x = 0, y = 0;
   if (gdk()) gdk_window_get_origin(gdk(), &x, &y);
   return {physical(x), physical(y)};
 }
 
-window::Point NativeWindow::outer_position() const {
+window::PhysicalPoint NativeWindow::outer_position() const {
   int x = 0, y = 0;
   gtk_window_get_position(window_.get(), &x, &y);
   return {physical(x), physical(y)};
@@ -140,7 +140,7 @@ std::string NativeWindow::title() const {
   return t ? t : "";
 }
 
-void NativeWindow::set_size_limits(const window::SizeLimits& limits) {
+void NativeWindow::set_size_limits(const window::PhysicalLimits& limits) {
   GdkGeometry geometry{};
   int mask = 0;
   if (limits.min) {
@@ -158,10 +158,10 @@ void NativeWindow::set_size_limits(const window::SizeLimits& limits) {
   gtk_window_set_geometry_hints(window_.get(), nullptr, &geometry, static_cast<GdkWindowHints>(mask));
 }
 
-void NativeWindow::resize(window::Size inner) { gtk_window_resize(window_.get(), logical(inner.width), logical(inner.height)); }
+void NativeWindow::resize(window::PhysicalSize inner) { gtk_window_resize(window_.get(), logical(inner.width), logical(inner.height)); }
 
 // gtk_window_move places the frame's top-left, which is what outer_position reads.
-void NativeWindow::move(window::Point outer) { gtk_window_move(window_.get(), logical(outer.x), logical(outer.y)); }
+void NativeWindow::move(window::PhysicalPoint outer) { gtk_window_move(window_.get(), logical(outer.x), logical(outer.y)); }
 
 void NativeWindow::focus() {
   // The X server's time, not "now": window managers refuse focus to a stale or

@@ -31,10 +31,10 @@ class NativeWindow final : public window::NativeWindow {
   std::vector<window::Monitor> monitors() const override;
   double scale_factor() const override { return scale(); }
 
-  window::Size inner_size() const override;
-  window::Size outer_size() const override;
-  window::Point inner_position() const override;
-  window::Point outer_position() const override;
+  window::PhysicalSize inner_size() const override;
+  window::PhysicalSize outer_size() const override;
+  window::PhysicalPoint inner_position() const override;
+  window::PhysicalPoint outer_position() const override;
 
   bool is_visible() const override { return gtk_widget_get_visible(widget()); }
   bool is_decorated() const override { return gtk_window_get_decorated(window_.get()); }
@@ -46,9 +46,9 @@ class NativeWindow final : public window::NativeWindow {
   bool is_above() const override { return has_state(GDK_WINDOW_STATE_ABOVE); }
   std::string title() const override;
 
-  void set_size_limits(const window::SizeLimits& limits) override;
-  void resize(window::Size inner) override;
-  void move(window::Point outer) override;
+  void set_size_limits(const window::PhysicalLimits& limits) override;
+  void resize(window::PhysicalSize inner) override;
+  void move(window::PhysicalPoint outer) override;
   void set_decorated(bool decorated) override { gtk_window_set_decorated(window_.get(), decorated); }
   void set_keep_above(bool above) override { gtk_window_set_keep_above(window_.get(), above); }
   void hide() override { gtk_widget_hide(widget()); }

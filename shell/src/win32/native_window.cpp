@@ -113,7 +113,7 @@ DWORD NativeWindow::style() const {
 
 DWORD NativeWindow::ex_style() const { return static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_EXSTYLE)); }
 
-window::Size NativeWindow::outer_for(window::Size inner) const {
+window::PhysicalSize NativeWindow::outer_for(window::PhysicalSize inner) const {
   RECT r{0, 0, inner.width, inner.height};
   AdjustWindowRectExForDpi(&r, style(), FALSE, ex_style(), dpi());
   return {r.right - r.left, r.bottom - r.top};
@@ -121,10 +121,10 @@ window::Size NativeWindow::outer_for(window::Size inner) const {
 
 void NativeWindow::restyle() {
   const DWORD visible = static_cast<DWORD>(GetWindowLongPtrW(hwnd_.get(), GWL_STYLE)) & (WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
-  const window::Size inner = inner_size();
-  const window::Point corner = outer_position();
+  const window::PhysicalSize inner = inner_size();
+  const window::PhysicalPoint corner = outer_position();
   SetWindowLongPtrW(hwnd_.get(), GWL_STYLE, static_cast<LONG_PTR>(style() | visible));
-  const window::Size outer = outer_for(inner);
+  const window::PhysicalSize outer = outer_for(inner);
   // SWP_FRAMECHANGED: the frame is measured anew for the new styles.
   SetWindowPos(hwnd_.get(), nullptr, corner.x, corner.y, outer.width, outer.height,
                SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
@@ -154,25 +154,25 @@ double NativeWindow::scale_factor() const { return scale_for_dpi(dpi()); }
 
 // ---- geometry
 
-window::Size NativeWindow::inner_size() const {
+window::PhysicalSize NativeWindow::inner_size() const {
   RECT r{};
   GetClientRect(hwnd_.get(), &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-window::Size NativeWindow::outer_size() const {
+window::PhysicalSize NativeWindow::outer_size() const {
   RECT r{};
   GetWindowRect(hwnd_.get(), &r);
   return {r.right - r.left, r.bottom - r.top};
 }
 
-window::Point NativeWindow::inner_position() const {
+window::PhysicalPoint NativeWindow::inner_position() const {
   POINT p{0, 0};
   ClientToScreen(hwnd_.get(), &p);
   return {p.x, p.y};
 }
 
-window::Point NativeWindow::outer_position() const {
+window::PhysicalPoint NativeWindow::outer_position() const {
   RECT r{};
   GetWindowRect(hwnd_.get(), &r);
   return {r.left, r.top};
@@ -194,19 +194,19 @@ std::string NativeWindow::title() const {
 
 // ---- changes
 
-void NativeWindow::set_size_limits(const window::SizeLimits& limits) {
+void NativeWindow::set_size_limits(const window::PhysicalLimits& limits) {
   const bool was_pinned = pinned();
   limits_ = limits;
   // A pinned size also loses the sizing border, so the frame offers no resizing.
   if (pinned() != was_pinned) restyle();
 }
 
-void NativeWindow::resize(window::Size inner) {
-  const window::Size outer = outer_for(inner);
+void NativeWindow::resize(window::PhysicalSize inner) {
+  const window::PhysicalSize outer = outer_for(inner);
   SetWindowPos(hwnd_.get(), nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void NativeWindow::move(window::Point outer) {
+void NativeWindow::move(window::PhysicalPoint outer) {
   SetWindowPos(hwnd_.get(), nullptr, outer.x, outer.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -300,11 +300,11 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMaxTrackSize = {no_limit, no_limit};
       if (limits_.min) {
-        const window::Size outer = outer_for(*limits_.min);
+        const window::PhysicalSize outer = outer_for(*limits_.min);
         info->ptMinTrackSize = {outer.width, outer.height};
       }
       if (limits_.max) {
-        const window::Size outer = outer_for(*limits_.max);
+        const window::PhysicalSize outer = outer_for(*limits_.max);
         info->ptMaxTrackSize = {outer.width, outer.height};
       }
       return 0;

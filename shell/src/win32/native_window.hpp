@@ -42,10 +42,10 @@ class NativeWindow final : public window::NativeWindow {
   std::optional<window::Monitor> primary_monitor() const override;
   std::vector<window::Monitor> monitors() const override;
   double scale_factor() const override;
-  window::Size inner_size() const override;
-  window::Size outer_size() const override;
-  window::Point inner_position() const override;
-  window::Point outer_position() const override;
+  window::PhysicalSize inner_size() const override;
+  window::PhysicalSize outer_size() const override;
+  window::PhysicalPoint inner_position() const override;
+  window::PhysicalPoint outer_position() const override;
   bool is_visible() const override;
   bool is_decorated() const override { return decorated_; }
   bool is_resizable() const override { return resizable_; }
@@ -55,9 +55,9 @@ class NativeWindow final : public window::NativeWindow {
   bool is_fullscreen() const override { return fullscreen_.active; }
   bool is_above() const override;
   std::string title() const override;
-  void set_size_limits(const window::SizeLimits& limits) override;
-  void resize(window::Size inner) override;
-  void move(window::Point outer) override;
+  void set_size_limits(const window::PhysicalLimits& limits) override;
+  void resize(window::PhysicalSize inner) override;
+  void move(window::PhysicalPoint outer) override;
   void set_decorated(bool decorated) override;
   void set_keep_above(bool above) override;
   void hide() override;
@@ -79,7 +79,7 @@ class NativeWindow final : public window::NativeWindow {
   DWORD style() const;
   DWORD ex_style() const;
   // The outer size of a client area of `inner` with the current styles.
-  window::Size outer_for(window::Size inner) const;
+  window::PhysicalSize outer_for(window::PhysicalSize inner) const;
   // Gives the window the styles of its flags, keeping its client size and top-left corner.
   void restyle();
   bool pinned() const { return limits_.pinned; }  // the rules hold the size: no sizing border
@@ -95,7 +95,7 @@ class NativeWindow final : public window::NativeWindow {
   HCURSOR cursor_ = nullptr;
   bool decorated_ = true;
   bool resizable_ = true;
-  window::SizeLimits limits_;
+  window::PhysicalLimits limits_;
   std::optional<std::string> opaque_because_;
   struct Fullscreen {
     bool active = false;

@@ -5,8 +5,10 @@
 // resizing is off, the position and keep-above given back after hide and show, the
 // answers) lives once, in window_controller.hpp, on top of this interface.
 //
-// Units: every pixel value here is in physical pixels (device pixels). A backend
-// whose toolkit counts logical pixels converts with its own scale factor.
+// Units: every pixel value here is in physical pixels (device pixels), in the
+// Physical* types; logical pixels have types of their own (units.hpp), so that one
+// cannot be passed for the other. A backend whose toolkit counts logical pixels
+// converts with its own scale factor.
 // No call here names a toolkit type. All calls happen on the main thread.
 //
 // Each window has one owner, the same on every backend (app/hosted_window.hpp): it
@@ -20,36 +22,36 @@
 
 namespace shell::window {
 
-struct Point {
+struct PhysicalPoint {
   int x = 0;
   int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
+  friend bool operator==(const PhysicalPoint&, const PhysicalPoint&) = default;
 };
 
-struct Size {
+struct PhysicalSize {
   int width = 0;
   int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
+  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
 };
 
 struct Monitor {
   std::optional<std::string> name;  // the model name when the system knows one
-  Point position;                   // physical; the virtual screen's origin is 0,0
-  Size size;                        // physical
+  PhysicalPoint position;           // the virtual screen's origin is 0,0
+  PhysicalSize size;
   double scale_factor = 1;          // physical pixels per logical pixel, e.g. 1, 1.25, 1.5, 2
   friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
 // The inner size's limits as the window system should enforce them; nothing means
 // no limit on that side. Physical pixels.
-struct SizeLimits {
-  std::optional<Size> min;
-  std::optional<Size> max;
+struct PhysicalLimits {
+  std::optional<PhysicalSize> min;
+  std::optional<PhysicalSize> max;
   // The rules hold the size as it is (resizing is off, or the limits allow one size):
   // a backend whose frame offers resizing takes that offer away. The controller says
   // so; a backend never works it out from min and max.
   bool pinned = false;
-  friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
+  friend bool operator==(const PhysicalLimits&, const PhysicalLimits&) = default;
 };
 
 // What set_cursor made of a cursor name.
@@ -60,7 +62,7 @@ enum class CursorChange { set, not_realized, unknown_name };
 // before it destroys the window itself.
 class WindowEvents {
  public:
-  virtual void resized(Size inner) = 0;  // the window has this inner size, physical
+  virtual void resized(PhysicalSize inner) = 0;  // the window has this inner size
   virtual void rescaled() = 0;           // its scale factor has changed
   virtual void focused() = 0;            // it has the keyboard focus
   virtual void destroyed() = 0;          // closed by the user, the system or close()
@@ -89,10 +91,10 @@ class NativeWindow {
 
   // ---- geometry, all physical
 
-  virtual Size inner_size() const = 0;     // the page's area, without the frame
-  virtual Size outer_size() const = 0;     // with the frame; the inner size while the frame is not known
-  virtual Point inner_position() const = 0;  // the page area's top-left on the screen; 0,0 before realized
-  virtual Point outer_position() const = 0;  // the frame's top-left: what move() places
+  virtual PhysicalSize inner_size() const = 0;       // the page's area, without the frame
+  virtual PhysicalSize outer_size() const = 0;       // with the frame; the inner size while the frame is not known
+  virtual PhysicalPoint inner_position() const = 0;  // the page area's top-left on the screen; 0,0 before realized
+  virtual PhysicalPoint outer_position() const = 0;  // the frame's top-left: what move() places
 
   // ---- state
 
@@ -111,9 +113,9 @@ class NativeWindow {
   // ---- changes
 
   // Physical. Replaces every earlier limit; min == max pins the size.
-  virtual void set_size_limits(const SizeLimits& limits) = 0;
-  virtual void resize(Size inner) = 0;   // physical; the window system may grant it later
-  virtual void move(Point outer) = 0;    // physical; the frame's top-left, may be negative
+  virtual void set_size_limits(const PhysicalLimits& limits) = 0;
+  virtual void resize(PhysicalSize inner) = 0;  // the window system may grant it later
+  virtual void move(PhysicalPoint outer) = 0;   // the frame's top-left, may be negative
   virtual void set_decorated(bool decorated) = 0;
   virtual void set_keep_above(bool above) = 0;
   virtual void hide() = 0;

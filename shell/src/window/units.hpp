@@ -5,6 +5,8 @@
 // fractional the scale (1.25, 1.5, 1.75); a backend takes whole physical pixels.
 #include "native_window.hpp"
 
+#include <optional>
+
 namespace shell::window {
 
 enum class Unit { physical, logical };
@@ -19,15 +21,25 @@ struct LogicalSize {
   friend bool operator==(const LogicalSize&, const LogicalSize&) = default;
 };
 
+// Minimum and maximum inner size, logical pixels; nothing means no limit.
+struct LogicalLimits {
+  std::optional<int> min_width, min_height, max_width, max_height;
+  friend bool operator==(const LogicalLimits&, const LogicalLimits&) = default;
+};
+
 // A length the page gave in `unit`, in logical pixels: a physical length is divided by
 // the scale factor, a logical one is taken as it is.
 double to_logical(double length, Unit unit, double scale);
 
 // Logical pixels as whole physical ones; halves round away from zero.
 int to_physical(double logical, double scale);
-Size to_physical(LogicalSize logical, double scale);
+PhysicalSize to_physical(LogicalSize logical, double scale);
 
 // A backend's physical size in logical pixels.
-LogicalSize to_logical(Size physical, double scale);
+LogicalSize to_logical(PhysicalSize physical, double scale);
+
+// The limits as the window system enforces them. A limit on one side only leaves
+// the other side free (1 and 32767 logical pixels).
+PhysicalLimits to_physical(const LogicalLimits& limits, double scale);
 
 }  // namespace shell::window

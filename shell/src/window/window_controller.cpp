@@ -2,8 +2,8 @@
 
 namespace shell::window {
 
-SizeConstraints configured_limits(const WindowConfig& config) {
-  SizeConstraints limits;
+LogicalLimits configured_limits(const WindowConfig& config) {
+  LogicalLimits limits;
   if (config.min_size) limits.min_width = config.min_size->width, limits.min_height = config.min_size->height;
   if (config.max_size) limits.max_width = config.max_size->width, limits.max_height = config.max_size->height;
   return limits;
@@ -17,7 +17,7 @@ const Icon* configured_icon(const WindowConfig& config) {
   return icon.rgba.size() == bytes ? &icon : nullptr;
 }
 
-void Controller::set_size_constraints(const SizeConstraints& constraints) {
+void Controller::set_size_constraints(const LogicalLimits& constraints) {
   constraints_ = constraints;
   apply_limits();
 }
@@ -84,7 +84,7 @@ void Controller::restore_start_form(const WindowConfig& config) {
   set_always_on_top(config.always_on_top);
 }
 
-void Controller::resized(Size inner) {
+void Controller::resized(PhysicalSize inner) {
   // A size the window system has granted ends the pending request.
   if (requested_ && to_physical(*requested_, native_.scale_factor()) == inner) requested_.reset();
 }
@@ -97,19 +97,9 @@ void Controller::rescaled() {
 
 void Controller::apply_limits() {
   const double scale = native_.scale_factor();
-  SizeLimits limits;
-  if (pinned_) {
-    limits.min = limits.max = to_physical(pin_, scale);
-  } else {
-    const auto& c = constraints_;
-    // A limit on one side only leaves the other side free.
-    if (c.min_width || c.min_height)
-      limits.min = to_physical(LogicalSize{static_cast<double>(c.min_width.value_or(1)),
-                                           static_cast<double>(c.min_height.value_or(1))}, scale);
-    if (c.max_width || c.max_height)
-      limits.max = to_physical(LogicalSize{static_cast<double>(c.max_width.value_or(coordinate_limit)),
-                                           static_cast<double>(c.max_height.value_or(coordinate_limit))}, scale);
-  }
+  PhysicalLimits limits;
+  if (pinned_) limits.min = limits.max = to_physical(pin_, scale);
+  else limits = to_physical(constraints_, scale);
   // Limits that allow one size hold it as firmly as resizing turned off.
   limits.pinned = pinned_ || (limits.min && limits.min == limits.max);
   native_.set_size_limits(limits);

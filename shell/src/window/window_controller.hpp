@@ -13,14 +13,8 @@
 
 namespace shell::window {
 
-// Minimum and maximum inner size, logical pixels; nothing means no limit.
-struct SizeConstraints {
-  std::optional<int> min_width, min_height, max_width, max_height;
-  friend bool operator==(const SizeConstraints&, const SizeConstraints&) = default;
-};
-
 // The configuration's size limits as constraints.
-SizeConstraints configured_limits(const WindowConfig& config);
+LogicalLimits configured_limits(const WindowConfig& config);
 
 // The configuration's icon when its image is whole (width * height RGBA pixels, 4
 // bytes each); nothing otherwise, and the window keeps the one it would have had.
@@ -36,7 +30,7 @@ class Controller {
   NativeWindow& native() const { return native_; }
 
   // The limits of the configuration or of the page, logical pixels.
-  void set_size_constraints(const SizeConstraints& constraints);
+  void set_size_constraints(const LogicalLimits& constraints);
   // Off pins the current size; on gives the constraints back.
   void set_resizable(bool resizable);
   bool is_resizable() const;
@@ -62,7 +56,7 @@ class Controller {
 
   // From the backend: the window system has given the window this inner size
   // (physical pixels).
-  void resized(Size inner);
+  void resized(PhysicalSize inner);
   // From the backend: the window's scale factor has changed (it went to a monitor of
   // another DPI). The limits, and the pinned size while resizing is off, are applied
   // anew from their logical sizes at the new scale.
@@ -72,11 +66,11 @@ class Controller {
   void apply_limits();
 
   NativeWindow& native_;
-  SizeConstraints constraints_;
+  LogicalLimits constraints_;
   bool pinned_ = false;                    // resizing off: min = max = pin_
   LogicalSize pin_;
   std::optional<LogicalSize> requested_;   // the last size asked for, until the window has it
-  std::optional<Point> saved_position_;    // physical; the frame's top-left before hiding
+  std::optional<PhysicalPoint> saved_position_;  // the frame's top-left before hiding
   std::optional<bool> keep_above_;         // as last set, or as it was when hidden
   std::optional<std::string> overlay_refusal_;
 };

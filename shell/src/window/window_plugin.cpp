@@ -22,8 +22,8 @@ struct Call {
 };
 using Operation = InvokeResult (*)(const Call&);
 
-Json point(Point p) { return {{"x", p.x}, {"y", p.y}}; }
-Json size(Size s) { return {{"width", s.width}, {"height", s.height}}; }
+Json point(PhysicalPoint p) { return {{"x", p.x}, {"y", p.y}}; }
+Json size(PhysicalSize s) { return {{"width", s.width}, {"height", s.height}}; }
 
 // A whole scale factor is answered as an integer (2, not 2.0).
 Json scale(double factor) {
