@@ -1,8 +1,8 @@
 #include "context.hpp"
 
-#include "config.hpp"
+#include "app_config.hpp"
 #include "embedded_assets.hpp"
-#include "permissions.hpp"
+#include "page_permissions.hpp"
 
 namespace velmoor {
 

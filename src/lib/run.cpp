@@ -2,11 +2,11 @@
 
 #include "app_handle_cell.hpp"
 #include "command_table.hpp"
-#include "config.hpp"
+#include "app_config.hpp"
 #include "context.hpp"
 #include "fatal.hpp"
 #include "hook/mouse_hook_thread.hpp"
-#include "services.hpp"
+#include "service_plugins.hpp"
 #include "stack_thread.hpp"
 
 #include <exception>
@@ -37,13 +37,15 @@ std::shared_ptr<shell::Plugin> build_service(const char* what, Make make) {
 }  // namespace
 
 void run() {
-  shell::Builder builder;                                                                  // 1
-  builder.plugin(build_service("global shortcut service", make_shortcut_service));         // 2
-  builder.plugin(build_service("URL opener", make_url_opener));                            // 3
-  builder.commands(host_command_table());                                                  // 4
-  builder.setup(on_setup);                                                                 // 5
+  // The services, the page's host commands and the hook's start go to the shell first;
+  // a service that cannot be built stops the program before any window opens.
+  shell::Builder builder;
+  builder.plugin(build_service("global shortcut service", make_shortcut_service));
+  builder.plugin(build_service("URL opener", make_url_opener));
+  builder.commands(host_command_table());
+  builder.setup(on_setup);
 
-  // 6: the generated context is large; build it on a thread with a big stack.
+  // The generated context is large: it is built on a thread with a big stack.
   std::optional<shell::Expected<shell::Context>> context;
   const bool ran = run_on_stack_thread(context_stack_bytes, "ctx-create", [&context] {
     try {
@@ -57,20 +59,22 @@ void run() {
   if (!context) stop(failed);
   if (!*context) stop(failed + ": " + context->error());
 
-  if (auto ran_app = std::move(builder).run(std::move(**context)); !ran_app)               // 7
+  if (auto ran_app = std::move(builder).run(std::move(**context)); !ran_app)
     fatal("running the application failed: " + ran_app.error());  // the shell has told the user
-}                                                                                           // 8
+}
 
 shell::Expected<void> on_setup(shell::App& app) {
-  shell::AppHandle handle = app.handle();  // 1
-  APP_HANDLE.fill(std::move(handle));      // 2: a second fill is discarded
-  try {                                    // 3: detached, never joined
-    // The display GTK opened, which --display may have chosen over $DISPLAY.
+  // The hook's thread reaches the application through APP_HANDLE; a second fill is
+  // discarded, so the first application keeps it.
+  APP_HANDLE.fill(app.handle());
+  try {
+    // Detached and never joined: the hook runs for the process's life. The display is
+    // the one the backend opened, which --display may have chosen over $DISPLAY.
     std::thread(mouse_hook_thread, app.display_name()).detach();
   } catch (const std::exception& e) {
     stop(std::string("unable to start the mouse hook thread: ") + e.what());
   }
-  return {};                               // 4
+  return {};
 }
 
 }  // namespace velmoor

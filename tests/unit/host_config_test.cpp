@@ -1,5 +1,5 @@
 // The compiled-in configuration, and the window icon against icons/32x32.png.
-#include "config.hpp"
+#include "app_config.hpp"
 #include "window_icon.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The program's permission set: what the page may call, and what it may not.
-#include "permissions.hpp"
+#include "page_permissions.hpp"
 
 #include <gtest/gtest.h>
 

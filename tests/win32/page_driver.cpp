@@ -15,8 +15,8 @@
 #include "win32/native_window.hpp"
 #include "window/window_plugin.hpp"
 
-#include "config.hpp"
-#include "permissions.hpp"
+#include "app_config.hpp"
+#include "page_permissions.hpp"
 
 #include <shell/router.hpp>
 #include <shell/services.hpp>

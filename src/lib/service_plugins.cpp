@@ -1,4 +1,4 @@
-#include "services.hpp"
+#include "service_plugins.hpp"
 
 #include <shell/services.hpp>
 

@@ -1,4 +1,4 @@
-#include "permissions.hpp"
+#include "page_permissions.hpp"
 
 namespace velmoor {
 
