@@ -12,7 +12,7 @@
 #include "fuzz_check.hpp"
 
 #include <command_table.hpp>
-#include <permissions.hpp>
+#include <page_permissions.hpp>
 #include <shell/app_plugin.hpp>
 #include <shell/args.hpp>
 #include <shell/events.hpp>
